@@ -1,0 +1,18 @@
+#include "platform/foundation/Uuid.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+TEST(Uuid, UpperCaseHexGroupsOfTheVersionFourForm) {
+    const std::regex form("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string uuid = foundation::makeUuidString();
+        ASSERT_EQ(uuid.size(), 36u);
+        EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+        seen.insert(uuid);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
