@@ -24,6 +24,20 @@ PicturePlanes sourcePlanes(const AVFrame& frame) {
     return planes;
 }
 
+// `ticks` of `base` in seconds. Dividing last rounds once, so a frame's time
+// equals a requested time that names the same instant in another time scale.
+double secondsIn(double ticks, AVRational base) { return ticks * base.num / base.den; }
+
+// How long the packet a frame was decoded from is shown, in the stream's
+// time base; 0 when the file does not say.
+int64_t durationOf(const AVFrame& frame) {
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+    return frame.duration;
+#else
+    return frame.pkt_duration;
+#endif
+}
+
 }  // namespace
 
 foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const std::string& path,
@@ -77,7 +91,7 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
 // A file's timestamps and start are whatever it says, so the arithmetic on
 // them is done in doubles, where no value of theirs can overflow.
 double VideoFrameDecoder::secondsOf(int64_t timestamp) const {
-    return (static_cast<double>(timestamp) - static_cast<double>(startTimestamp_)) * av_q2d(stream_->time_base);
+    return secondsIn(static_cast<double>(timestamp) - static_cast<double>(startTimestamp_), stream_->time_base);
 }
 
 int64_t VideoFrameDecoder::timestampOf(double seconds) const {
@@ -167,6 +181,9 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
                 frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
             auto decoded = std::make_shared<DecodedFrame>();
             decoded->seconds = timestamp == AV_NOPTS_VALUE ? 0 : secondsOf(timestamp);
+            const int64_t duration = durationOf(*frame);
+            decoded->durationSeconds =
+                duration > 0 ? secondsIn(static_cast<double>(duration), stream_->time_base) : frameDuration_;
             decoded->frame = std::move(frame);
             return DecodedFramePtr(std::move(decoded));
         }
