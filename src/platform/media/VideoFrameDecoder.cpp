@@ -24,6 +24,9 @@ PicturePlanes sourcePlanes(const AVFrame& frame) {
     return planes;
 }
 
+// Pictures of this many pixels or fewer (320 × 240) decode on one thread.
+constexpr int64_t kSmallPicturePixels = 320 * 240;
+
 // `ticks` of `base` in seconds. Dividing last rounds once, so a frame's time
 // equals a requested time that names the same instant in another time scale.
 double secondsIn(double ticks, AVRational base) { return ticks * base.num / base.den; }
@@ -68,7 +71,11 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
     if (!decoder->codec_) return mediaError(AVERROR(ENOMEM), "Cannot decode " + path);
     if (int status = avcodec_parameters_to_context(decoder->codec_.get(), decoder->stream_->codecpar); status < 0)
         return mediaError(status, "Cannot decode " + path);
-    decoder->codec_->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // A small picture decodes in less time than starting and feeding a
+    // thread for each frame takes (a first picture waits for all of them).
+    const bool small = int64_t(decoder->codec_->width) * decoder->codec_->height <= kSmallPicturePixels;
+    decoder->codec_->thread_count =
+        small ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->buffers_.serve(*decoder->codec_);
     if (int status = avcodec_open2(decoder->codec_.get(), codec, nullptr); status < 0)
