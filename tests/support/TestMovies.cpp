@@ -3,6 +3,8 @@
 #include "support/Process.h"
 #include "support/RunFolder.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,23 +31,28 @@ void runFFmpeg(std::vector<std::string> arguments) {
     if (result.exitCode != 0) throw std::runtime_error("ffmpeg failed: " + result.output);
 }
 
-void makeBands(const std::string& path, double seconds, int width, int height, int frameRate, int keyframeInterval,
-               const std::string& extraFilter, const std::vector<std::string>& extraOptions) {
-    std::vector<std::string> arguments = {"-f",
-                                          "lavfi",
-                                          "-i",
-                                          "nullsrc=s=" + std::to_string(width) + "x" + std::to_string(height) +
-                                              ":r=" + std::to_string(frameRate) + ":d=" + std::to_string(seconds),
-                                          "-vf",
-                                          bandsFilter() + extraFilter + ",format=yuv420p",
-                                          "-c:v",
-                                          "libx264",
-                                          "-crf",
-                                          "10",
-                                          "-g",
-                                          std::to_string(keyframeInterval)};
+// ffmpeg's arguments for a source of blank pictures and for a movie of
+// their grey bands made from it.
+std::vector<std::string> bandsInput(double seconds, int width, int height, const std::string& frameRate) {
+    return {"-f", "lavfi", "-i",
+            "nullsrc=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=" + frameRate +
+                ":d=" + std::to_string(seconds)};
+}
+
+std::vector<std::string> bandsOutput(int keyframeInterval, const std::string& extraFilter,
+                                     const std::vector<std::string>& extraOptions, const std::string& path) {
+    std::vector<std::string> arguments = {"-vf", bandsFilter() + extraFilter + ",format=yuv420p", "-c:v", "libx264"};
+    arguments.insert(arguments.end(), {"-crf", "10", "-g", std::to_string(keyframeInterval)});
     arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
     arguments.push_back(path);
+    return arguments;
+}
+
+void makeBands(const std::string& path, double seconds, int width, int height, int frameRate, int keyframeInterval,
+               const std::string& extraFilter, const std::vector<std::string>& extraOptions) {
+    std::vector<std::string> arguments = bandsInput(seconds, width, height, std::to_string(frameRate)),
+                             output = bandsOutput(keyframeInterval, extraFilter, extraOptions, path);
+    arguments.insert(arguments.end(), output.begin(), output.end());
     runFFmpeg(arguments);
 }
 
@@ -118,6 +125,47 @@ std::string testMovie(TestMovie movie) {
     auto found = made.find(movie);
     if (found != made.end()) return found->second;
     return made[movie] = make(movie, folder.path());
+}
+
+int RateClip::frameShownAt(double seconds) const {
+    int frames = 30, per = 1;
+    if (!rate.empty()) std::sscanf(rate.c_str(), "%d/%d", &frames, &per);
+    // A time on a frame's start shows that frame, whatever the rounding.
+    const int shown = static_cast<int>(std::floor(seconds * frames / per + 1e-9));
+    return rate.empty() && shown < 30 ? shown - shown % 3 : shown;
+}
+
+const std::vector<RateClip>& rateClips() {
+    static RunFolder folder("tollivar-rate-clips");
+    static const std::vector<RateClip> clips = [] {
+        std::vector<RateClip> made = {{"8", 1000, true},   {"8", 1500, false},         {"8", 2000, true},
+                                      {"8", 3000, false},  {"10", 1000, false},        {"10", 1500, true},
+                                      {"10", 2000, false}, {"10", 3000, true},         {"12", 1500, true},
+                                      {"15", 1500, false}, {"24000/1001", 1500, true}, {"24", 1500, false},
+                                      {"25", 1500, true},  {"30", 1500, false},        {"30000/1001", 1500, true},
+                                      {"50", 1500, false}, {"60", 1500, true},         {"", 2000, false},
+                                      {"", 1500, true}};
+        // One run of ffmpeg, which takes far longer to start than to make a clip.
+        std::vector<std::string> inputs, outputs;
+        for (RateClip& clip : made) {
+            const std::string index = std::to_string(&clip - made.data()), rate = clip.rate.empty() ? "30" : clip.rate;
+            clip.path = folder.path() + "/" + index + "-" + rate.substr(0, rate.find('/')) + "fps-" +
+                        std::to_string(clip.milliseconds) + "ms.mp4";
+            // The changing rate keeps every third picture of its first second, at its own time.
+            const std::vector<std::string> input = bandsInput(clip.milliseconds / 1000.0, 64, 48, rate),
+                                           output = bandsOutput(
+                                               12, clip.rate.empty() ? ",select='gte(n,30)+not(mod(n,3))'" : "",
+                                               {"-map", index + ":v", "-fps_mode", "passthrough", "-threads", "1",
+                                                "-bf", clip.bFrames ? "3" : "0"},
+                                               clip.path);
+            inputs.insert(inputs.end(), input.begin(), input.end());
+            outputs.insert(outputs.end(), output.begin(), output.end());
+        }
+        inputs.insert(inputs.end(), outputs.begin(), outputs.end());
+        runFFmpeg(inputs);
+        return made;
+    }();
+    return clips;
 }
 
 }  // namespace testsupport

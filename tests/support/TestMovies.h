@@ -12,6 +12,7 @@
 #include "support/MovieFacts.h"
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -34,5 +35,19 @@ enum class TestMovie {
 inline constexpr Rgb kColourBars[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {224, 172, 140}};
 
 std::string testMovie(TestMovie movie);
+
+// Clips of the numbered pictures (64 × 48) at the rates cameras and programs
+// write, NTSC's fractions among them, whole seconds long and not, every other
+// one with B-frames; the last two change rate, ten frames a second for the
+// first second and thirty after, their pictures numbered in thirtieths.
+struct RateClip {
+    std::string rate;  // as ffmpeg takes it ("30000/1001"); empty for the change
+    int milliseconds = 0;
+    bool bFrames = false;
+    std::string path = "";
+    int frameShownAt(double seconds) const;  // the number in the picture then
+};
+// Made once per test run.
+const std::vector<RateClip>& rateClips();
 
 }  // namespace testsupport

@@ -35,10 +35,15 @@ struct Outcome {
     size_t heldBytes = 0;
 };
 
-// A requested time and the window its frame may come from, in seconds.
+// A requested time and the window its frame may come from, in seconds. A
+// frame is shown from its own time until the next frame's, so the nearest
+// frame in the window is the one shown at `target`, the time in the window
+// nearest the requested one.
 struct Window {
     MediaTime requested;
-    double time = 0, earliest = 0, latest = 0;
+    double time = 0, earliest = 0, latest = 0, target = 0;
+    // Whether a frame shown from `start` until `end` shows within the window.
+    bool admits(double start, double end) const { return earliest <= latest && start <= latest && end > earliest; }
 };
 
 // Decoded pictures kept for requests answered ahead of their turn.
@@ -70,15 +75,13 @@ public:
             window.time = time.seconds();
             window.earliest = window.time - settings.toleranceBefore;
             window.latest = window.time + settings.toleranceAfter;
+            window.target = std::min(std::max(window.time, window.earliest), window.latest);
             windows_.push_back(window);
         }
-        byTime_.resize(windows_.size());
-        std::iota(byTime_.begin(), byTime_.end(), size_t(0));
-        std::stable_sort(byTime_.begin(), byTime_.end(),
-                         [&](size_t a, size_t b) { return windows_[a].time < windows_[b].time; });
-        // A window that leaves out its own time (a negative tolerance)
-        // takes its first frame, not its nearest: every frame is decoded.
-        skipsFrames_ = settings.toleranceBefore >= 0 && settings.toleranceAfter >= 0;
+        byTarget_.resize(windows_.size());
+        std::iota(byTarget_.begin(), byTarget_.end(), size_t(0));
+        std::stable_sort(byTarget_.begin(), byTarget_.end(),
+                         [&](size_t a, size_t b) { return windows_[a].target < windows_[b].target; });
         outcomes_.assign(times.size(), std::nullopt);
         aheadBytes_ = 0;
         // Frames already handed to the decoder were turned down for the
@@ -113,7 +116,6 @@ public:
 private:
     struct Tracked {
         size_t index;
-        DecodedFramePtr best;
         bool dropped = false;
     };
 
@@ -132,7 +134,10 @@ private:
     }
 
     // Answers request `index`, and on the way every other open request whose
-    // frame the same pass decodes, as far as the budget allows.
+    // frame the same pass decodes, as far as the budget allows. A frame's
+    // span ends where the next decoded frame begins (the frames between were
+    // left undecoded because no open request falls in them), so each frame
+    // waits in `last_` until the next one comes.
     void resolve(size_t index, const std::function<bool()>& cancelled) {
         if (auto status = ensureDecoder(); !status) {
             outcomes_[index] = failure(status.error());
@@ -140,10 +145,10 @@ private:
         }
         const Window& wanted = windows_[index];
         // Reordering can put frames shown before a keyframe after it in the
-        // file: start a little before the window so none is missed.
+        // file: start a little before the target so none is missed.
         const double margin = (decoder_->reorderDelay() + 2) * decoder_->frameDuration();
-        const double start = std::max(0.0, wanted.earliest - margin);
-        const bool continues = last_ && !atEnd_ && last_->seconds <= wanted.time &&
+        const double start = std::max(0.0, wanted.target - margin);
+        const bool continues = last_ && !atEnd_ && last_->seconds <= wanted.target &&
                                decoder_->keyframeAtOrBefore(start) <= last_->seconds + 1e-9;
         if (!continues) {
             if (auto status = decoder_->seek(start); !status) {
@@ -156,20 +161,15 @@ private:
         }
 
         std::vector<Tracked> tracked;
-        bool trackingChosen = false;
         auto chooseTracked = [&](double firstSeconds) {
-            // A request can be answered in this pass when the pass starts at
-            // or before its time: every earlier frame is farther from it.
-            tracked.push_back({index, nullptr, false});
+            // A request can be answered in this pass when its target is at
+            // or after the pass's first frame: the frame shown then is read.
+            tracked.push_back({index, false});
             for (size_t other = 0; other < windows_.size(); ++other)
-                if (other != index && !outcomes_[other] && firstSeconds <= windows_[other].time)
-                    tracked.push_back({other, nullptr, false});
-            trackingChosen = true;
+                if (other != index && !outcomes_[other] && firstSeconds <= windows_[other].target)
+                    tracked.push_back({other, false});
         };
-        if (last_) {
-            chooseTracked(last_->seconds);
-            offer(last_, tracked, index);
-        }
+        if (last_) chooseTracked(last_->seconds);
 
         while (!outcomes_[index]) {
             if (cancelled()) return;
@@ -179,60 +179,53 @@ private:
                 last_.reset();
                 return;
             }
-            if (!*decoded) {
+            const DecodedFramePtr& frame = *decoded;
+            if (!frame) {
                 atEnd_ = true;
-                if (!trackingChosen) tracked.push_back({index, nullptr, false});
-                for (Tracked& entry : tracked)
-                    if (!entry.dropped && !outcomes_[entry.index]) settle(entry, entry.best, entry.index == index);
+                if (!last_) {
+                    Tracked entry{index, false};
+                    settle(entry, nullptr, true);
+                    return;
+                }
+                // The last frame is shown for its own length.
+                closeLast(tracked, last_->seconds + last_->durationSeconds, true, index);
                 return;
             }
-            last_ = *decoded;
-            if (!trackingChosen) chooseTracked(last_->seconds);
-            offer(last_, tracked, index);
+            if (last_)
+                closeLast(tracked, frame->seconds, false, index);
+            else
+                chooseTracked(frame->seconds);
+            last_ = frame;
         }
     }
 
-    // Whether a frame may be the one chosen for an open request: it is in
-    // the request's window and no frame read around it is nearer to the
-    // request's time (of two as near, the earlier is chosen). Only the
-    // nearest neighbour on the other side of the time can be nearer; a
-    // request whose time lies beyond a neighbour has that one nearer.
+    // Whether a frame may be the one chosen for an open request, seen from
+    // the frames read around it: it is shown until the next one's time and
+    // answers the requests whose target lies in that span; a frame with none
+    // read before it also those before it whose window admits it. Where a
+    // neighbour is not known yet, the frame is kept.
     bool wanted(double seconds, const detail::FrameNeighbours& around) const {
-        if (!skipsFrames_) return true;
-        const double low = around.before.value_or(-std::numeric_limits<double>::infinity());
+        const double low = around.before ? seconds : -std::numeric_limits<double>::infinity();
         const double high = around.after.value_or(std::numeric_limits<double>::infinity());
-        auto first = std::upper_bound(byTime_.begin(), byTime_.end(), low,
-                                      [&](double time, size_t index) { return time < windows_[index].time; });
-        for (auto request = first; request != byTime_.end() && windows_[*request].time < high; ++request) {
+        auto first = std::lower_bound(byTarget_.begin(), byTarget_.end(), low,
+                                      [&](size_t index, double time) { return windows_[index].target < time; });
+        for (auto request = first; request != byTarget_.end() && windows_[*request].target < high; ++request) {
             const Window& window = windows_[*request];
-            if (outcomes_[*request] || seconds < window.earliest || seconds > window.latest) continue;
-            if (seconds > window.time && around.before && *around.before >= window.earliest &&
-                window.time - *around.before <= seconds - window.time)
-                continue;
-            if (seconds < window.time && around.after && *around.after <= window.latest &&
-                *around.after - window.time < window.time - seconds)
-                continue;
-            return true;
+            if (outcomes_[*request]) continue;
+            if (window.target >= seconds || window.admits(seconds, high)) return true;
         }
         return false;
     }
 
-    // A decoded frame as a candidate for every tracked request.
-    void offer(const DecodedFramePtr& frame, std::vector<Tracked>& tracked, size_t wanted) {
+    // The frame in `last_` is shown until `end`: it answers every tracked
+    // request whose target comes before then (at the end of the track,
+    // every one left) when their window admits it, and fails them otherwise.
+    void closeLast(std::vector<Tracked>& tracked, double end, bool atEnd, size_t wanted) {
         for (Tracked& entry : tracked) {
             if (entry.dropped || outcomes_[entry.index]) continue;
             const Window& window = windows_[entry.index];
-            if (frame->seconds < window.earliest) continue;
-            if (frame->seconds <= window.time) {
-                entry.best = frame;
-                if (frame->seconds == window.time) settle(entry, frame, entry.index == wanted);
-                continue;
-            }
-            DecodedFramePtr choice = entry.best;
-            if (frame->seconds <= window.latest &&
-                (!choice || frame->seconds - window.time < window.time - choice->seconds))
-                choice = frame;
-            settle(entry, choice, entry.index == wanted);
+            if (!atEnd && window.target >= end) continue;
+            settle(entry, window.admits(last_->seconds, end) ? last_ : nullptr, entry.index == wanted);
         }
         std::erase_if(tracked,
                       [&](const Tracked& entry) { return entry.dropped || outcomes_[entry.index].has_value(); });
@@ -253,7 +246,6 @@ private:
         if (!isWanted) {
             const size_t bytes = bytesOf(*frame->frame);
             if (aheadBytes_ + bytes > kAheadBudgetBytes) {
-                entry.best.reset();
                 entry.dropped = true;
                 return;
             }
@@ -289,8 +281,7 @@ private:
     DecodedFramePtr last_;
     bool atEnd_ = false;
     std::vector<Window> windows_;
-    std::vector<size_t> byTime_;  // indices of windows_ by their time
-    bool skipsFrames_ = false;
+    std::vector<size_t> byTarget_;  // indices of windows_ by their target
     const detail::FrameWanted wanted_ = [this](double seconds, const detail::FrameNeighbours& around) {
         return wanted(seconds, around);
     };

@@ -1,9 +1,12 @@
 #pragma once
 
 // Pictures of a movie at given times, as the platform's asset image
-// generator makes them: each from the frame nearest the requested time
-// within the tolerances, turned upright by the track's display matrix when
-// asked, no larger than a maximum size.
+// generator makes them: each from the frame shown at the requested time (a
+// frame is shown from its own time until the next one's, the last for its
+// own length) or, where the tolerances leave that time out or the movie
+// shows nothing then, the frame shown nearest to it within them; turned
+// upright by the track's display matrix when asked, no larger than a
+// maximum size. The actual time of an answer is its frame's own time.
 //
 // Asynchronous requests run on the generator's own serial queue; their
 // answers come on that queue, one per requested time, in the order the

@@ -24,6 +24,23 @@ PicturePlanes sourcePlanes(const AVFrame& frame) {
     return planes;
 }
 
+// Pictures of this many pixels or fewer (320 × 240) decode on one thread.
+constexpr int64_t kSmallPicturePixels = 320 * 240;
+
+// `ticks` of `base` in seconds. Dividing last rounds once, so a frame's time
+// equals a requested time that names the same instant in another time scale.
+double secondsIn(double ticks, AVRational base) { return ticks * base.num / base.den; }
+
+// How long the packet a frame was decoded from is shown, in the stream's
+// time base; 0 when the file does not say.
+int64_t durationOf(const AVFrame& frame) {
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+    return frame.duration;
+#else
+    return frame.pkt_duration;
+#endif
+}
+
 }  // namespace
 
 foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const std::string& path,
@@ -54,7 +71,11 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
     if (!decoder->codec_) return mediaError(AVERROR(ENOMEM), "Cannot decode " + path);
     if (int status = avcodec_parameters_to_context(decoder->codec_.get(), decoder->stream_->codecpar); status < 0)
         return mediaError(status, "Cannot decode " + path);
-    decoder->codec_->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // A small picture decodes in less time than starting and feeding a
+    // thread for each frame takes (a first picture waits for all of them).
+    const bool small = int64_t(decoder->codec_->width) * decoder->codec_->height <= kSmallPicturePixels;
+    decoder->codec_->thread_count =
+        small ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->buffers_.serve(*decoder->codec_);
     if (int status = avcodec_open2(decoder->codec_.get(), codec, nullptr); status < 0)
@@ -77,7 +98,7 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
 // A file's timestamps and start are whatever it says, so the arithmetic on
 // them is done in doubles, where no value of theirs can overflow.
 double VideoFrameDecoder::secondsOf(int64_t timestamp) const {
-    return (static_cast<double>(timestamp) - static_cast<double>(startTimestamp_)) * av_q2d(stream_->time_base);
+    return secondsIn(static_cast<double>(timestamp) - static_cast<double>(startTimestamp_), stream_->time_base);
 }
 
 int64_t VideoFrameDecoder::timestampOf(double seconds) const {
@@ -167,6 +188,9 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
                 frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
             auto decoded = std::make_shared<DecodedFrame>();
             decoded->seconds = timestamp == AV_NOPTS_VALUE ? 0 : secondsOf(timestamp);
+            const int64_t duration = durationOf(*frame);
+            decoded->durationSeconds =
+                duration > 0 ? secondsIn(static_cast<double>(duration), stream_->time_base) : frameDuration_;
             decoded->frame = std::move(frame);
             return DecodedFramePtr(std::move(decoded));
         }

@@ -24,6 +24,8 @@ namespace media::detail {
 struct DecodedFrame {
     AVFramePtr frame;
     double seconds = 0;  // from the start of the track
+    // How long the file shows it (the nominal frame length where it does not say).
+    double durationSeconds = 0;
 };
 using DecodedFramePtr = std::shared_ptr<const DecodedFrame>;
 

@@ -5,6 +5,7 @@
 #include "support/TestMovies.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -15,10 +16,14 @@ using Processor = RezezavazUvodidVideoImportProcessor;
 
 class VideoImportTest : public ImportTest {
 protected:
-    // Imports a test movie the way the picker hands it over and runs the
-    // main loop until the controller reports.
-    void importMovie(TestMovie movie) {
-        copyToLibrary(testsupport::testMovie(movie), "movie.mp4", 0);
+    // Imports a movie into a new project from an empty library, the way the
+    // picker hands it over, and runs the main loop until the controller reports.
+    void importMovie(TestMovie movie) { importMovie(testsupport::testMovie(movie)); }
+    void importMovie(const std::string& movie) {
+        project = ProjectModel::create();
+        completions = 0;
+        std::filesystem::remove_all(libraryRoot());
+        copyToLibrary(movie, "movie.mp4", 0);
         auto items = itemsOf(library::AssetsFilter::AllVideos);
         ASSERT_EQ(items.size(), 1u);
         asset = items[0];
@@ -55,9 +60,6 @@ TEST_F(VideoImportTest, EvenlySpacedFramesInTimeOrderEachNearItsTime) {
         {TestMovie::FiveSeconds, 60, 5.0}, {TestMovie::TwentySeconds, 100, 20.0}, {TestMovie::FourPointNine, 48, 4.9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        project = ProjectModel::create();
-        completions = 0;
-        std::filesystem::remove_all(libraryRoot());
         importMovie(c.movie);
         ASSERT_TRUE(result.has_value());
         ASSERT_EQ(result->size(), c.frames);
@@ -75,6 +77,16 @@ TEST_F(VideoImportTest, EvenlySpacedFramesInTimeOrderEachNearItsTime) {
         EXPECT_EQ(controller->hudy()->view()->superview(), nullptr);
         // The poll has ended with the import.
         EXPECT_EQ(foundation::RunLoop::main().scheduledTimerCount(), 0u);
+    }
+}
+
+TEST_F(VideoImportTest, ClipsAtEveryRateGiveTwelveFramesAWholeSecond) {
+    for (const testsupport::RateClip& clip : testsupport::rateClips()) {
+        SCOPED_TRACE(clip.path);
+        importMovie(clip.path);
+        ASSERT_TRUE(result.has_value()) << controller->error()->description;
+        EXPECT_EQ(result->size(), 12u * static_cast<size_t>(clip.milliseconds / 1000));
+        EXPECT_EQ(projectPictures(), filesOf(*result));
     }
 }
 

@@ -30,10 +30,13 @@ struct Answer {
     std::optional<foundation::Error> error;
 };
 
-std::shared_ptr<AssetImageGenerator> generatorFor(TestMovie movie) {
-    auto asset = media::Asset::open(testsupport::testMovie(movie));
+std::shared_ptr<AssetImageGenerator> generatorFor(const std::string& path) {
+    auto asset = media::Asset::open(path);
     if (!asset) ADD_FAILURE() << asset.error().description;
     return asset ? AssetImageGenerator::create(std::move(*asset)) : nullptr;
+}
+std::shared_ptr<AssetImageGenerator> generatorFor(TestMovie movie) {
+    return generatorFor(testsupport::testMovie(movie));
 }
 
 // Every answer of one batch, collected after the generator's queue drained.
@@ -95,7 +98,7 @@ TEST(Asset, AFileThatIsNoMovieGivesAReadableError) {
     }
 }
 
-TEST(AssetImageGenerator, ReversedBatchAnswersInRequestOrderWithTheNearestFrames) {
+TEST(AssetImageGenerator, ReversedBatchAnswersInRequestOrderWithTheFramesShownThen) {
     auto generator = generatorFor(TestMovie::FourPointNine);
     ASSERT_TRUE(generator);
     const double step = 4.9 / 48;
@@ -109,18 +112,17 @@ TEST(AssetImageGenerator, ReversedBatchAnswersInRequestOrderWithTheNearestFrames
         EXPECT_EQ(answer.requested, times[i]);
         ASSERT_EQ(answer.result, ImageGeneratorResult::Succeeded) << answer.error->description;
         const int number = testsupport::frameNumberInPicture(answer.image);
-        const double wanted = times[i].seconds();
-        // The nearest frame: never more than half a frame away.
-        EXPECT_LE(std::abs(number * kFrame - wanted), kFrame / 2 + 1e-3) << wanted << " gave frame " << number;
+        EXPECT_EQ(number, times[i].framesAtRate(testsupport::kTestMovieFrameRate)) << times[i].seconds();
         EXPECT_NEAR(answer.actual.seconds(), number * kFrame, 1e-3);
         EXPECT_EQ(answer.image.pixelWidth(), 128);
     }
 }
 
-TEST(AssetImageGenerator, ToleranceDecidesWhetherAFrameBetweenTwoAnswers) {
+TEST(AssetImageGenerator, ToleranceDecidesWhetherATimeAfterTheLastFrameFindsIt) {
     auto generator = generatorFor(TestMovie::FiveSeconds);
     ASSERT_TRUE(generator);
-    const MediaTime between = MediaTime::fromSeconds(10.5 * kFrame, 6000);
+    // Half a frame after the last one (119) stopped being shown.
+    const MediaTime afterTheEnd = MediaTime::fromSeconds(120.5 * kFrame, 6000);
     struct Case {
         double tolerance;
         ImageGeneratorResult result;
@@ -129,15 +131,14 @@ TEST(AssetImageGenerator, ToleranceDecidesWhetherAFrameBetweenTwoAnswers) {
                           Case{kFrame * 0.6, ImageGeneratorResult::Succeeded}}) {
         generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter =
             MediaTime::fromSeconds(c.tolerance, 6000);
-        auto answers = generate(*generator, {between, MediaTime::fromSeconds(12 * kFrame, 6000)});
+        auto answers = generate(*generator, {afterTheEnd, MediaTime::fromSeconds(12 * kFrame, 6000)});
         ASSERT_EQ(answers.size(), 2u);
         EXPECT_EQ(answers[0].result, c.result) << c.tolerance;
         if (c.result == ImageGeneratorResult::Failed) {
             ASSERT_TRUE(answers[0].error);
             EXPECT_EQ(answers[0].error->code, media::kMediaErrorNoFrameNearTime);
         } else {
-            const int number = testsupport::frameNumberInPicture(answers[0].image);
-            EXPECT_TRUE(number == 10 || number == 11) << number;
+            EXPECT_EQ(testsupport::frameNumberInPicture(answers[0].image), 119);
         }
         // A time on a frame is found at every tolerance, also after a miss.
         EXPECT_EQ(answers[1].result, ImageGeneratorResult::Succeeded);
@@ -145,28 +146,19 @@ TEST(AssetImageGenerator, ToleranceDecidesWhetherAFrameBetweenTwoAnswers) {
     }
 }
 
-// The frame a request must get: the nearest inside its window, the earlier
-// of two as near; -1 when none is inside. Nullopt where rounding may decide
-// (a frame on the window's edge, two frames as near).
+// The frame a request must get: the one shown at the time in its window
+// nearest the requested one (a frame until the next starts), the first or
+// the last where that lies outside the movie and the window reaches that
+// frame; -1 when none. Nullopt where rounding may decide (a frame's edge).
 std::optional<int> nearestFrameInWindow(double time, double before, double after, int frames) {
-    int best = -1;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (int frame = 0; frame < frames; ++frame) {
-        const double shown = frame * kFrame;
-        const double beyond = std::max(time - before - shown, shown - time - after);
-        if (std::abs(beyond) < 1e-9) return std::nullopt;
-        if (beyond > 0) continue;
-        const double distance = std::abs(shown - time);
-        if (std::abs(distance - bestDistance) < 1e-9) return std::nullopt;
-        if (distance < bestDistance) {
-            best = frame;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    const double target = std::clamp(time, time - before, time + after) / kFrame;
+    if (std::abs(target - std::round(target)) < 1e-6) return std::nullopt;
+    if (target < 0) return time + after >= 0 ? 0 : -1;
+    if (target > frames) return frames * kFrame > time - before ? frames - 1 : -1;
+    return static_cast<int>(target);
 }
 
-TEST(AssetImageGenerator, EveryRequestGetsTheNearestFrameInItsWindowInAnyOrder) {
+TEST(AssetImageGenerator, EveryRequestGetsTheFrameShownNearestItsTimeInAnyOrder) {
     // Most frames of the test movies are frames no other is decoded from;
     // those that no request needs are skipped, and never one that is.
     constexpr int kFrames = 5 * testsupport::kTestMovieFrameRate;
@@ -327,6 +319,27 @@ TEST(AssetImageGenerator, AMovieWhosePictureSizeChangesGivesPicturesOfEachSize) 
         EXPECT_NE(bitmap.pixel(bitmap.width() / 10, bitmap.height() / 4),
                   bitmap.pixel(bitmap.width() * 9 / 10, bitmap.height() / 4))
             << i;
+    }
+}
+
+TEST(AssetImageGenerator, EveryRateGivesThePicturesShownAtTheImportsTimesAndFrame0AsPoster) {
+    for (const testsupport::RateClip& clip : testsupport::rateClips()) {
+        SCOPED_TRACE(clip.path);
+        auto generator = generatorFor(clip.path);
+        ASSERT_TRUE(generator);
+        // The import's times: twelve a whole second, latest first, each within
+        // half a step, in thirtieths of a second.
+        const int count = 12 * (clip.milliseconds / 1000);
+        const float step = static_cast<float>(generator->asset().durationSeconds()) / static_cast<float>(count);
+        generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter =
+            MediaTime::fromSeconds(step * 0.5f, 30);
+        std::vector<MediaTime> times;
+        for (int i = count - 1; i >= 0; --i) times.push_back(MediaTime::fromSeconds(step * static_cast<float>(i), 30));
+        for (const Answer& answer : generate(*generator, times)) {
+            ASSERT_EQ(answer.result, ImageGeneratorResult::Succeeded) << answer.error->description;
+            EXPECT_EQ(testsupport::frameNumberInPicture(answer.image), clip.frameShownAt(answer.requested.seconds()));
+        }
+        EXPECT_EQ(testsupport::frameNumberInPicture(media::posterImageOfMovie(clip.path, {64, 64})), 0);
     }
 }
 
