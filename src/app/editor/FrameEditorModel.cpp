@@ -83,10 +83,20 @@ std::vector<FramePtr> framesInRange(const FrameList& list, int64_t location, int
     return list.subarrayWithRange(begin, end - begin);
 }
 
-std::vector<FramePtr> copyableFrames(const FrameList& list, int64_t location, int64_t length) {
+std::vector<FramePtr> selectedFrames(const FrameList& list, int64_t location, int64_t length) {
     std::vector<FramePtr> frames = framesInRange(list, location, length);
-    std::erase_if(frames, [](const FramePtr& frame) { return !frame->canCopy(); });
+    std::erase_if(frames, [](const FramePtr& frame) { return !frame->canSelect(); });
     return frames;
+}
+
+std::vector<FramePtr> reversedSelection(const FrameList& list, int64_t location, int64_t length) {
+    std::vector<FramePtr> entries = framesInRange(list, location, length);
+    std::vector<size_t> places;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->canSelect()) places.push_back(i);
+    for (size_t k = 0; k < places.size() / 2; ++k)
+        std::swap(entries[places[k]], entries[places[places.size() - 1 - k]]);
+    return entries;
 }
 
 std::optional<CaptureHerePlacement> captureHerePlacement(const FrameList& list, const FramePtr& frame) {

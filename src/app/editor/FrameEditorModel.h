@@ -39,8 +39,14 @@ void keepPlayheadListed(FrameList& list, int64_t index);
 // The frames of [location, location + length) in the list, the range cut to
 // the list (an empty result for a range outside it).
 std::vector<FramePtr> framesInRange(const FrameList& list, int64_t location, int64_t length);
-// What Copy puts on the pasteboard: the range without the capture slot.
-std::vector<FramePtr> copyableFrames(const FrameList& list, int64_t location, int64_t length);
+// The frames a selection of the strip holds: those of the range that can be
+// selected. A run may end on or cross the capture slot, which is not one of
+// them. Copy, Reverse and Delete act on exactly these, and the menu counts them.
+std::vector<FramePtr> selectedFrames(const FrameList& list, int64_t location, int64_t length);
+// The entries of the range (cut to the list) as Reverse leaves them: the
+// selected frames in reverse order in the places they held, any other entry
+// (the capture slot) where it stands.
+std::vector<FramePtr> reversedSelection(const FrameList& list, int64_t location, int64_t length);
 
 // Capture here on `frame`: the capture slot to insert (the list's first one,
 // or a new one when it has none) and the index to insert it at (the frame's

@@ -66,7 +66,14 @@ void FrameEditorViewController::receiveNotificationDidSelectFrame(const foundati
     const auto rect = n::viewRectIn(notification.userInfo);
     if (!frame || !rect) return;
     const int64_t inPasteboard = KWPasteboardHandler(project_).getNumberOfFramesInPasteboard();
-    auto menu = std::make_shared<KWFrameEditMenuViewController>(frame, selectionOf(notification), inPasteboard);
+    const n::FrameRange selection = selectionOf(notification);
+    // The menu counts the frames its operations act on: a run that ends on
+    // or crosses the capture slot holds one entry more than that.
+    auto list = project_->getFrameList();
+    const auto selected =
+        list ? static_cast<int64_t>(frameeditor::selectedFrames(*list, selection.location, selection.length).size())
+             : 0;
+    auto menu = std::make_shared<KWFrameEditMenuViewController>(frame, selection, selected, inPasteboard);
     if (kwPopoverController_) kwPopoverController_->dismissPopoverAnimated(false);
     kwPopoverController_ = std::make_shared<KWPopoverController>(menu);
     kwPopoverController_->setPopoverContentSize(kMenuSize);
@@ -167,7 +174,7 @@ void FrameEditorViewController::receiveNotificationFrameEditMenuMergeSelected(
 void FrameEditorViewController::copyFrames(int64_t location, int64_t length) {
     auto list = project_->getFrameList();
     if (!list) return;
-    KWPasteboardHandler(project_).setFramesInPasteboard(frameeditor::copyableFrames(*list, location, length));
+    KWPasteboardHandler(project_).setFramesInPasteboard(frameeditor::selectedFrames(*list, location, length));
 }
 
 void FrameEditorViewController::pasteFrames(int64_t location) {
@@ -222,8 +229,7 @@ void FrameEditorViewController::renderPastedCards(const std::vector<FramePtr>& p
 void FrameEditorViewController::deleteFrames(int64_t location, int64_t length) {
     auto list = project_->getFrameList();
     if (!list) return;
-    std::vector<FramePtr> going = frameeditor::framesInRange(*list, location, length);
-    std::erase_if(going, [](const FramePtr& frame) { return !frame->canDelete(); });
+    const std::vector<FramePtr> going = frameeditor::selectedFrames(*list, location, length);
     if (!going.empty()) {
         // The store writes the shorter list first and only then removes the
         // files that no remaining entry names (two entries may share a
@@ -267,8 +273,7 @@ bool FrameEditorViewController::askBeforeDeletingFrames(int64_t location, int64_
     auto list = project_->getFrameList();
     if (!list) return false;
     const std::vector<FramePtr> asked = frameeditor::framesInRange(*list, location, length);
-    std::vector<FramePtr> going = asked;
-    std::erase_if(going, [](const FramePtr& frame) { return !frame->canDelete(); });
+    const std::vector<FramePtr> going = frameeditor::selectedFrames(*list, location, length);
     if (going.empty()) return false;
     auto weak = foundation::weakFrom(this);
     UIActionSheet_MKBlockAdditions::actionSheetWithTitle(
@@ -292,11 +297,13 @@ bool FrameEditorViewController::askBeforeDeletingFrames(int64_t location, int64_
 void FrameEditorViewController::reverseFrames(int64_t location, int64_t length) {
     auto list = project_->getFrameList();
     if (!list) return;
-    std::vector<FramePtr> reversed = frameeditor::framesInRange(*list, location, length);
-    if (reversed.empty()) return;
-    std::reverse(reversed.begin(), reversed.end());
+    const std::vector<FramePtr> moving = frameeditor::selectedFrames(*list, location, length);
+    if (moving.size() < 2) return;  // nothing would change
+    const std::vector<FramePtr> reversed = frameeditor::reversedSelection(*list, location, length);
     const FramePtr playhead = list->frameAtPlayhead();
-    for (const FramePtr& frame : reversed) removeFrameFromStripAndList(frame, false);
+    for (const FramePtr& frame : moving) removeFrameFromStripAndList(frame, false);
+    // A capture slot in the run is still listed: the insertion leaves it
+    // where it stands, between the reversed frames.
     addFrames(reversed, location);
     // The playhead stays on its frame, which comes back with the insertion.
     auto weak = foundation::weakFrom(this);

@@ -104,7 +104,7 @@ void KWFrameByFrameView::viewDidLoad() {
     carousel_->setDelegate(this);
     carousel_->setDataSource(this);
 
-    selectionStartIndex_ = strip::kNoSelection;
+    selectionAnchor_.reset();
     if (frameList_ && frameList_->count() > 0 && frameList_->getFrameAtIndex(0) == frameList_->frameAtPlayhead())
         updatePlayhead(0);
 }
@@ -292,7 +292,7 @@ void KWFrameByFrameView::carouselCurrentItemIndexDidChange(iCarousel&) { current
 
 void KWFrameByFrameView::currentItemDidChange() {
     updatePlayhead(getCurrentFrame());
-    if (selectionStartIndex_ != strip::kNoSelection) updateSelection();
+    if (selectionAnchor_) updateSelection();
 }
 
 void KWFrameByFrameView::updatePlayhead(int64_t index) {
@@ -322,28 +322,34 @@ void KWFrameByFrameView::showFrameNumber(int64_t index) {
 
 void KWFrameByFrameView::enabledSelectionModeForFrame(const FramePtr& frame) {
     auto list = project_ ? project_->getFrameList() : nullptr;
-    const int64_t index = list ? list->getIndexForFrame(frame) : foundation::kNotFound;
     // A frame that is not listed anchors nothing.
-    selectionStartIndex_ = index == foundation::kNotFound ? strip::kNoSelection : index;
+    const bool listed = list && frame && list->getIndexForFrame(frame) != foundation::kNotFound;
+    selectionAnchor_ = listed ? frame : nullptr;
     updateSelection();
 }
 
 void KWFrameByFrameView::disableSelectionMode() {
-    selectionStartIndex_ = strip::kNoSelection;
+    selectionAnchor_.reset();
     updateSelection();
+}
+
+int64_t KWFrameByFrameView::selectionStartIndex() const {
+    auto list = project_ ? project_->getFrameList() : nullptr;
+    const int64_t index = list && selectionAnchor_ ? list->getIndexForFrame(selectionAnchor_) : foundation::kNotFound;
+    return index == foundation::kNotFound ? strip::kNoSelection : index;
 }
 
 void KWFrameByFrameView::updateSelection() {
     if (!carousel_) return;
     const int64_t current = getCurrentFrame();
+    const int64_t anchor = selectionStartIndex();
     const auto indexes = carousel_->indexesForVisibleItems();
     const auto views = carousel_->visibleItemViews();
     for (size_t k = 0; k < indexes.size() && k < views.size(); ++k) {
         ui::View* overlay = itemSubview(*views[k], kTagSelection);
         if (!overlay) continue;
         const FramePtr frame = frameList_->getFrameAtIndex(indexes[k]);
-        const bool marked =
-            strip::isInMarkedRun(indexes[k], selectionStartIndex_, current) && frame && frame->canSelect();
+        const bool marked = strip::isInMarkedRun(indexes[k], anchor, current) && frame && frame->canSelect();
         overlay->setHidden(!marked);
     }
 }
@@ -363,7 +369,7 @@ void KWFrameByFrameView::didTapItem(ui::GestureRecognizer& recognizer) {
     const graphics::Rect rect =
         item->convertRectToView(graphics::Rect{item->frame().origin, item->frame().size}, screen);
 
-    const strip::TapResult tap = strip::selectionForTap(index, selectionStartIndex_, getCurrentFrame());
+    const strip::TapResult tap = strip::selectionForTap(index, selectionStartIndex(), getCurrentFrame());
     if (tap.endsSelection) disableSelectionMode();
     foundation::Dictionary info;
     info.set(editornotifications::kFrameKey, editornotifications::box(frame));

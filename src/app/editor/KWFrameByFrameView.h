@@ -92,7 +92,9 @@ public:
     iCarousel* carousel() const { return carousel_.get(); }
     ui::View* viewFrameNumber() const { return viewFrameNumber_.get(); }
     ui::Label* labelFrameNumber() const { return labelFrameNumber_.get(); }
-    int64_t selectionStartIndex() const { return selectionStartIndex_; }
+    // Where the anchor of the selection stands in the list now; -1 while
+    // selection mode is off (or its anchor has left the list).
+    int64_t selectionStartIndex() const;
     ThumbnailCache& thumbnails() { return thumbnails_; }
     // The frame a loaded item view shows, null for any other view.
     static FramePtr frameShownBy(const ui::View* itemView);
@@ -122,7 +124,9 @@ private:
     ui::ViewPtr viewFrameNumber_;
     std::shared_ptr<ui::Label> labelFrameNumber_;
     std::shared_ptr<ui::TapGestureRecognizer> doubleTap_;
-    int64_t selectionStartIndex_ = -1;
+    // The frame a run starts from, followed by identity: frames inserted or
+    // removed before it (a capture while selecting) must not move the run.
+    FramePtr selectionAnchor_;
     ThumbnailCache thumbnails_;
     std::map<std::string, std::optional<graphics::Image>> markImages_;
     foundation::LifeToken life_;  // the delayed follow-ups go with the strip

@@ -23,10 +23,10 @@ constexpr double kSmallestBadgeFontSize = 9;
 
 namespace frameeditmenu {
 
-std::optional<FrameEditMenuItem> itemAt(size_t section, size_t row, const Frame& frame, int64_t selectionLength,
+std::optional<FrameEditMenuItem> itemAt(size_t section, size_t row, const Frame& frame, int64_t framesSelected,
                                         int64_t framesInPasteboard) {
     const int32_t type = frame.type();
-    const int64_t l = selectionLength;
+    const int64_t l = framesSelected;
     const int64_t p = framesInPasteboard;
     const bool picture = type == Frame::kTypePicture;
     const std::optional<int64_t> rangeBadge = l > 1 ? std::optional<int64_t>(l) : std::nullopt;
@@ -136,10 +136,11 @@ void KWFrameEditMenuCollectionViewCell::layoutSubviews() {
 // ---- menu -----------------------------------------------------------------------------------------
 
 KWFrameEditMenuViewController::KWFrameEditMenuViewController(FramePtr frame, n::FrameRange selection,
-                                                             int64_t numberOfFramesInPasteboard)
+                                                             int64_t framesSelected, int64_t numberOfFramesInPasteboard)
     : ui::ViewController("KWFrameEditMenuViewController"),
       frame_(std::move(frame)),
       selection_(selection),
+      framesSelected_(framesSelected),
       numberOfFramesInPasteboard_(numberOfFramesInPasteboard) {
     preferredContentSize = kContentSize;
 }
@@ -187,7 +188,7 @@ ui::CollectionViewCellPtr KWFrameEditMenuViewController::cellForItemAtIndexPath(
     auto cell = std::dynamic_pointer_cast<KWFrameEditMenuCollectionViewCell>(reused);
     if (!cell) return reused;
     cell->resetLook();
-    const auto item = frame_ ? frameeditmenu::itemAt(indexPath.section, indexPath.row, *frame_, selection_.length,
+    const auto item = frame_ ? frameeditmenu::itemAt(indexPath.section, indexPath.row, *frame_, framesSelected_,
                                                      numberOfFramesInPasteboard_)
                              : std::nullopt;
     if (!item) {

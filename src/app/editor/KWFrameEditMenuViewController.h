@@ -1,11 +1,12 @@
 #pragma once
 
 // The frame-edit menu: a grid of every operation on a tapped strip item,
-// made for that frame, the strip's selection and the number of frames in
-// the frame pasteboard. Operations that do not apply stay visible but dim
-// (alpha 0.5) and ignore taps; a tap on one that applies posts its
-// notification with "FRAME" and "SELECTION". The menu changes nothing
-// itself: the editor carries the operation out and closes the popover.
+// made for that frame, the strip's selection with the number of frames it
+// holds, and the number of frames in the frame pasteboard. Operations that
+// do not apply stay visible but dim (alpha 0.5) and ignore taps; a tap on
+// one that applies posts its notification with "FRAME" and "SELECTION". The
+// menu changes nothing itself: the editor carries the operation out and
+// closes the popover.
 
 #include "app/core/Frame.h"
 #include "app/editor/EditorNotifications.h"
@@ -40,10 +41,10 @@ inline constexpr size_t kItemsInSection[kSections] = {6, 7};
 inline constexpr double kEnabledAlpha = 1.0;
 inline constexpr double kDisabledAlpha = 0.5;
 
-// The cell at (section, row) for a frame of `frame`'s kind, a selection of
-// `selectionLength` frames and `framesInPasteboard` frames waiting; none
-// outside the grid.
-std::optional<FrameEditMenuItem> itemAt(size_t section, size_t row, const Frame& frame, int64_t selectionLength,
+// The cell at (section, row) for a frame of `frame`'s kind, a selection
+// holding `framesSelected` frames and `framesInPasteboard` frames waiting;
+// none outside the grid.
+std::optional<FrameEditMenuItem> itemAt(size_t section, size_t row, const Frame& frame, int64_t framesSelected,
                                         int64_t framesInPasteboard);
 }  // namespace frameeditmenu
 
@@ -85,7 +86,9 @@ public:
     static constexpr double kInset = 6;
     static constexpr graphics::Size kContentSize{440, 160};
 
-    KWFrameEditMenuViewController(FramePtr frame, editornotifications::FrameRange selection,
+    // `framesSelected`: the frames of `selection` its operations act on
+    // (frameeditor::selectedFrames), which the badges show.
+    KWFrameEditMenuViewController(FramePtr frame, editornotifications::FrameRange selection, int64_t framesSelected,
                                   int64_t numberOfFramesInPasteboard);
     ~KWFrameEditMenuViewController() override;
 
@@ -108,6 +111,7 @@ public:
 private:
     FramePtr frame_;
     editornotifications::FrameRange selection_;
+    int64_t framesSelected_;
     int64_t numberOfFramesInPasteboard_;
     std::shared_ptr<ui::CollectionView> collectionView_;
 };

@@ -4,6 +4,7 @@
 #include "app/core/FileUtil.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWProjects.h"
+#include "app/core/KWThemeItem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/host/Device.h"
 #include "support/Pictures.h"
@@ -72,11 +73,22 @@ ProjectModelPtr projectOfPictures(const std::string& names) {
     auto project = ProjectModel::create();
     KWImageProducer producer(project);
     auto list = project->getFrameList();
+    const FramePtr slot = list->getFrameAtIndex(list->getCaptureIndex());
+    list->removeFrame(slot);
     for (char name : names) {
-        FramePtr frame = Frame::create(Frame::kTypePicture);
+        if (name == 'S') {
+            list->insertFrame(slot, list->count());
+            continue;
+        }
+        const int32_t type = name == 'T'   ? Frame::kTypeTitleCard
+                             : name == 'X' ? Frame::kTypeThemeTextCard
+                                           : Frame::kTypePicture;
+        FramePtr frame = Frame::create(type);
+        if (type == Frame::kTypeThemeTextCard) frame->setTheme(std::make_shared<KWThemeItem>());
         EXPECT_TRUE(producer.storeImage(pictureOf(name), frame->frameID()).ok());
-        list->insertFrame(frame, list->getCaptureIndex());
+        list->insertFrame(frame, list->count());
     }
+    if (list->getIndexForFrame(slot) == foundation::kNotFound) list->insertFrame(slot, list->count());
     list->setFrameAtPlayhead(list->getFrameAtIndex(0));
     EXPECT_TRUE(project->saveAllDataToDisk().ok());
     return project;

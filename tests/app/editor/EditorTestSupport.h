@@ -39,6 +39,8 @@ char nameOfPicture(const graphics::Image& picture);
 
 // A project of stored pictures named by the letters of `names`, then the
 // capture slot, saved into its own folder; the playhead on the first entry.
+// 'T' and 'X' among them are a title and a text card with their pictures
+// (a paste renders nothing), and an 'S' puts the capture slot in its place.
 ProjectModelPtr projectOfPictures(const std::string& names);
 // The letters of the list's entries: picture frames by their stored full
 // picture, the capture slot 'S', title 'T', credits 'C', text card 'X'.

@@ -72,7 +72,7 @@ protected:
     explicit FrameEditMenuTest(bool phone = false) : PanelTest(phone) {}
 
     KWFrameEditMenuViewController& showMenu(const FramePtr& frame, n::FrameRange selection, int64_t pasteboard) {
-        menu = std::make_shared<KWFrameEditMenuViewController>(frame, selection, pasteboard);
+        menu = std::make_shared<KWFrameEditMenuViewController>(frame, selection, selection.length, pasteboard);
         const graphics::Rect bounds = rootView().bounds();
         present(menu, graphics::Rect(bounds.midX() - 40, bounds.size.height - 120, 80, 60));
         return *menu;

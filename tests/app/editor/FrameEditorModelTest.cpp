@@ -114,9 +114,12 @@ TEST_F(EditorModelTest, CopyTakesTheRangeWithoutTheCaptureSlot) {
         size_t expected;
     } cases[] = {{0, 5, 4}, {3, 2, 1}, {4, 1, 0}, {1, 2, 2}, {2, 99, 2}, {7, 2, 0}, {-2, 3, 1}};
     for (const Case& c : cases) {
-        const auto frames = frameeditor::copyableFrames(*list, c.location, c.length);
+        const auto frames = frameeditor::selectedFrames(*list, c.location, c.length);
         EXPECT_EQ(frames.size(), c.expected) << c.location << "+" << c.length;
         for (const FramePtr& frame : frames) EXPECT_NE(frame->type(), Frame::kTypeCaptureSlot);
+        // Reverse leaves the slot where it stands.
+        const auto reversed = frameeditor::reversedSelection(*list, c.location, c.length);
+        EXPECT_TRUE(std::equal(frames.rbegin(), frames.rend(), reversed.begin(), reversed.begin() + frames.size()));
     }
 }
 

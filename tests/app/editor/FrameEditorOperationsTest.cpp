@@ -152,7 +152,7 @@ TEST_F(OperationsTest, PasteInsertsBeforeTheTappedFrameWithANoticeFromFourFrames
     } cases[] = {{"DEF", false}, {"DEFG", true}};
     for (const Case& c : cases) {
         auto source = projectOfPictures(c.source);
-        KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::copyableFrames(
+        KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::selectedFrames(
             *source->getFrameList(), 0, static_cast<int64_t>(std::string(c.source).size())));
         auto project = projectOfPictures("AB");
         open(project);
@@ -201,7 +201,7 @@ TEST_F(OperationsTest, PasteAndDeleteWorkTheFolderAsOftenForManyFramesAsForFew) 
 
 TEST_F(OperationsTest, APasteOfFewerFramesThanCountedSaysSoAndKeepsWhatCame) {
     auto source = projectOfPictures("DEF");
-    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::copyableFrames(*source->getFrameList(), 0, 3));
+    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::selectedFrames(*source->getFrameList(), 0, 3));
     // E's pictures are gone before the paste.
     const FramePtr e = source->getFrameList()->getFrameAtIndex(1);
     for (const std::string& name :
@@ -232,7 +232,7 @@ TEST_F(OperationsTest, CardsNotRenderedYetPasteAndAreRenderedHere) {
     text->setTheme(words);
     list->insertFrame(text, 2);
     ASSERT_TRUE(source->saveAllDataToDisk());
-    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::copyableFrames(*list, 0, 3));
+    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::selectedFrames(*list, 0, 3));
 
     auto project = projectOfPictures("AB");
     project->getMetaData()->set("META_RECORD_THEME", 3);
@@ -387,7 +387,7 @@ TEST_F(MenuByTouchTest, APasteOfTextsTheProjectCannotHoldIsRefusedBeforeItIsInse
     ASSERT_TRUE(KWImageProducer(source).storeImage(pictureOf('X'), card->frameID()));
     source->getFrameList()->insertFrame(card, 1);
     ASSERT_TRUE(source->saveAllDataToDisk());
-    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::copyableFrames(*source->getFrameList(), 0, 2));
+    KWPasteboardHandler(source).setFramesInPasteboard(frameeditor::selectedFrames(*source->getFrameList(), 0, 2));
 
     // The card's text fits its own project, not one whose bound is scaled down.
     struct ScaledBound {

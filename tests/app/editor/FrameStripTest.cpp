@@ -165,6 +165,28 @@ TEST_P(FrameStripTest, SelectionMarksTheRunAndTapsPostItsRange) {
     EXPECT_EQ(doubles.last().object, &shown);
 }
 
+TEST_P(FrameStripTest, ARunKeepsItsAnchorFrameWhenAFrameGoesInBeforeIt) {
+    // A frame captured while selecting goes in where the capture slot
+    // stands, which may be before the anchor.
+    auto project = viewstest::projectOfBareFrames(6);
+    auto list = project->getFrameList();
+    auto& shown = show(project);
+    viewstest::Recorder selections(en::kDidSelectFrame);
+    const FramePtr centred = list->getFrameAtIndex(4);
+    shown.enabledSelectionModeForFrame(list->getFrameAtIndex(3));
+    centre(4);
+    auto captured = Frame::create(Frame::kTypePicture);
+    list->insertFrame(captured, 0);
+    shown.insertFrame(captured, 0, false);
+    advance(0.2);
+    centre(list->getIndexForFrame(centred));
+    EXPECT_EQ(shown.selectionStartIndex(), 4);
+    EXPECT_EQ(overlays(7).substr(2), "..XX.");
+    tapItem(5);
+    ASSERT_EQ(selections.count(), 1u);
+    EXPECT_EQ(en::selectionIn(selections.last().userInfo), (en::FrameRange{4, 2}));
+}
+
 TEST_P(FrameStripTest, PlayheadFollowsInsertsAndRemovesAfterADelay) {
     auto project = viewstest::projectOfPictures(4);
     auto list = project->getFrameList();

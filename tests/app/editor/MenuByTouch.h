@@ -27,6 +27,7 @@ namespace editortest {
 
 class OperationsTest : public EditorTest {
 protected:
+    explicit OperationsTest(bool phone = false) : EditorTest(phone) {}
     void SetUp() override {
         EditorTest::SetUp();
         library::Pasteboard::general().clear();
@@ -74,29 +75,34 @@ protected:
 // menu's cell of that title.
 class MenuByTouchTest : public OperationsTest {
 protected:
+    explicit MenuByTouchTest(bool phone = false) : OperationsTest(phone) {}
     void chooseFromMenu(int64_t index, const std::string& title) {
+        openMenuOn(index);
+        ASSERT_NE(menuCell(title), nullptr) << "no " << title << " in the menu";
+        tap(menuCell(title));
+        settle();
+        advance(1);
+    }
+    void openMenuOn(int64_t index) {
         // What the finger sees: laid out as the host does before each frame
         // (the strip fills again after a full-screen painter closed).
         ui::prepareForRendering(*window, 1.0);
         ui::ViewPtr item = editor->playerViewController()->carousel()->itemViewAtIndex(index);
         ASSERT_NE(item, nullptr) << index;
         tap(KWFrameByFrameView::itemSubview(*item, 0));
-        advance(0.5);  // the strip waits to tell a tap from a double tap
-        ASSERT_NE(editor->popoverController(), nullptr);
-        auto menu = std::dynamic_pointer_cast<KWFrameEditMenuViewController>(
-            editor->popoverController()->contentViewController());
-        ASSERT_NE(menu, nullptr);
-        advance(1);
-        for (const auto& cell : menu->collectionView()->visibleCells()) {
-            auto* menuCell = dynamic_cast<KWFrameEditMenuCollectionViewCell*>(cell.get());
-            if (menuCell && menuCell->label()->text() == title) {
-                tap(menuCell);
-                settle();
-                advance(1);
-                return;
-            }
-        }
-        FAIL() << "no " << title << " in the menu";
+        advance(1.5);  // the strip waits to tell a tap from a double tap; then the menu shows
+    }
+    // The shown menu's cell of that title; null when there is none.
+    KWFrameEditMenuCollectionViewCell* menuCell(const std::string& title) {
+        auto* popover = editor->popoverController();
+        auto* menu =
+            popover ? dynamic_cast<KWFrameEditMenuViewController*>(popover->contentViewController().get()) : nullptr;
+        for (const auto& cell :
+             menu ? menu->collectionView()->visibleCells() : std::vector<ui::CollectionViewCellPtr>{})
+            if (auto* shown = dynamic_cast<KWFrameEditMenuCollectionViewCell*>(cell.get());
+                shown && shown->label()->text() == title)
+                return shown;
+        return nullptr;
     }
     PainterViewController* painter() { return dynamic_cast<PainterViewController*>(editor->presentedViewController()); }
     // The open painter, touched and closed by its back button, which saves.
