@@ -27,13 +27,18 @@ constexpr const char* kActiveKey = "active";
 constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
-// What a recorded canvas may measure, in points: any window's.
-constexpr double kSmallestCanvas = 1, kLargestCanvas = 100'000;
+// What a recorded canvas may measure, in points: that of a window the
+// painter draws in, from the phone's to the largest picture the program
+// makes. A file that says more (or less) speaks of no canvas of ours: taken
+// at its word, every save would carry the painting onto it, at the cost of
+// its size in memory and time, or squeeze it into a few pixels.
+constexpr graphics::Size kSmallestCanvas{568, 319.5}, kLargestCanvas{3840, 2160};
 
 bool canBeCanvas(graphics::Size size) {
-    const auto fits = [](double side) { return side >= kSmallestCanvas && side <= kLargestCanvas; };
-    return fits(size.width) && fits(size.height);
+    return size.width >= kSmallestCanvas.width && size.width <= kLargestCanvas.width &&
+           size.height >= kSmallestCanvas.height && size.height <= kLargestCanvas.height;
 }
+
 
 std::optional<graphics::Size> canvasFrom(const foundation::Value& value) {
     if (!value.isArray() || value.asArray().size() != 2) return std::nullopt;

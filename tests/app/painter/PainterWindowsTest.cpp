@@ -8,6 +8,7 @@
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingMapping.h"
 #include "app/painter/StrokeCanvasView.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/ImageView.h"
@@ -252,6 +253,40 @@ TEST_F(PainterWindowsTest, AStackKeepingAFileItCannotReadStaysOnItsCanvas) {
     expectStrokesAt({kFirst}, {kSecond, kThird});
 }
 
+// A stack recording a canvas no window of the program has is on this
+// window's: a save keeping a layer file it cannot decode, and so the stack's
+// canvas, carries nothing onto that one. The phone's canvas is kept.
+TEST_F(PainterWindowsTest, AStackRecordingACanvasNoWindowHasIsOnThisWindowsCanvas) {
+    addFrames(2);
+    paintTwoLayers();
+    const std::string id = frameID(1), list = PainterLayerManager::layersFileName(id);
+    const auto& layers = painter->layerManager()->layers();
+    const std::string active = layers.at(0)->UUID,
+                      damaged = PainterLayerManager::layerPictureFileName(id, layers.at(1)->UUID);
+    const auto painted = projectFiles();
+    using foundation::Value;
+    const std::pair<Value, Size> cases[] = {
+        {foundation::Array{Value(20000.0), Value(11250.0)}, kTabletCanvas},
+        {foundation::Array{Value(568.0), Value(319.5)}, Size{568, 319.5}},
+    };
+    for (const auto& [recorded, taken] : cases) {
+        SCOPED_TRACE(taken.toString());
+        auto root = foundation::KeyedUnarchiver::unarchiveValue(painted.at(list)).value().asDictionary();
+        root.set("canvas", recorded);
+        ASSERT_TRUE(
+            project->updateRegularFileWithContents(foundation::KeyedArchiver::archivedData(Value(root)).value(), list));
+        ASSERT_TRUE(project->updateRegularFileWithContents(foundation::Bytes{'b', 'a', 'd'}, damaged));
+        ASSERT_TRUE(open(1, false));
+        dismissAlerts();
+        drawLine({300, 400}, {400, 450});
+        EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
+        dismissAlerts();
+        EXPECT_EQ(PainterLayerManager::drawnCanvas(id, *project), taken);
+        const Image picture = decoded(fileData(PainterLayerManager::layerPictureFileName(id, active)));
+        EXPECT_EQ(picture.size(), (Size{taken.width, double(int(taken.height))})) << "a pixel a point";
+        for (const auto& [name, bytes] : painted) ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
+    }
+}
 
 // A frame painted for the first time starts with the previous frame's
 // strokes: drawn in the tablet's window, they start the next frame in the
