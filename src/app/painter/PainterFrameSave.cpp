@@ -76,6 +76,21 @@ std::string partOfFile(const std::string& folder, const std::string& frameID, co
     return foundation::localized("a layer");
 }
 
+foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg) {
+    // The strip's small pictures follow the frame picture; noted while they
+    // do, so that the next opening remakes them should the save stop between.
+    if (auto noted = picturereplacement::begin(project, frameID); !noted) return noted;
+    if (auto written = project.updateRegularFileWithContents(jpeg, KWImageProducer::frameFileName(frameID)); !written)
+        return written;
+    if (auto made = KWImageProducer::createThumbNailAndPreviewForFrameID(project, frameID); !made) return made;
+    (void)picturereplacement::end(project, frameID);
+    return foundation::Status::success();
+}
+
+bool isPictureBehind(ProjectModel& project, const std::string& frameID) {
+    return picturereplacement::notedFrameIDs(project, kPicturesBehindFileName).contains(frameID);
+}
+
 foundation::Error unreadablePartsError(const std::vector<std::string>& parts) {
     return foundation::Error(
         kPainterErrorDomain, 1,
@@ -190,8 +205,8 @@ foundation::Result<foundation::Bytes> encodeFramePicture(const graphics::Image& 
 
 }  // namespace
 
-foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& producer, int64_t frameIndex,
-                                    bool isMasking, const foundation::Bytes& strokes, const graphics::Image& picture,
+foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, bool isMasking,
+                                    const foundation::Bytes& strokes, const graphics::Image& picture,
                                     const MaskedPainting& masked, PainterLayerManager& layers) {
     const auto list = project.getFrameList();
     const FramePtr frame = list ? list->getFrameAtIndex(frameIndex) : nullptr;
@@ -212,6 +227,11 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
 
     if (!isMasking) {
         const std::vector<std::string> unreadable = painterfiles::unreadableParts(project, id, layers);
+        // From the first file of the painting until its picture is in, the
+        // picture is behind: noted, so that no stop between the two leaves
+        // it so (catchUpPaintedPictures).
+        if (auto noted = picturereplacement::addToNote(project, painterfiles::kPicturesBehindFileName, id); !noted)
+            return noted;
         // The picture from before the first painting, from which every later
         // opening starts; made once, before the frame picture is replaced. A
         // painting that went on over the frame's picture, its own stored one
@@ -227,8 +247,9 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
             if (auto written = project.updateRegularFileWithContents(strokes, painterfiles::strokesFileName(id));
                 !written)
                 return written;
-        if (auto written = layers.saveLayerFiles(id); !written) return written;
-        // A picture made without what those files hold would lose it.
+        if (auto written = layers.saveLayerFiles(id, pictureDigest(*jpeg)); !written) return written;
+        // A picture made without what those files hold would lose it: it
+        // catches up once they can be read.
         if (!unreadable.empty()) return painterfiles::unreadablePartsError(unreadable);
     }
     // A mask leaves the strokes and layers as they are, so the painting
@@ -240,12 +261,10 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
         if (auto marked = PainterLayerManager::markPaintingErasedByMask(id, project); !marked) return marked;
     if (unpaintedJpeg)
         if (auto written = project.updateRegularFileWithContents(*unpaintedJpeg, unpainted); !written) return written;
-    // The strip's small pictures follow the frame picture; noted while they
-    // do, so that the next opening remakes them should the save stop between.
-    if (auto noted = picturereplacement::begin(project, id); !noted) return noted;
-    if (auto written = project.updateRegularFileWithContents(*jpeg, frameFile); !written) return written;
-    if (auto made = producer.createThumbNailAndPreviewForFrameAtIndex(frameIndex); !made) return made;
-    (void)picturereplacement::end(project, id);
+    if (auto written = painterfiles::storeFramePicture(project, id, *jpeg); !written) return written;
+    // A mask's picture settles it too: it shows the frame as it looked,
+    // and the next painting replays what the mask rubbed out.
+    (void)picturereplacement::takeFromNote(project, painterfiles::kPicturesBehindFileName, id);
     return foundation::Status::success();
 }
 
@@ -305,4 +324,39 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
     if (!carried) return carried.error();
     left.insert(left.end(), carried->begin(), carried->end());
     return left;
+}
+
+foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project) {
+    const auto list = project ? project->getFrameList() : nullptr;
+    if (!list) return foundation::Status::success();
+    foundation::Status failed = foundation::Status::success();
+    bool caughtUp = false;
+    for (const std::string& id : picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName)) {
+        // A frame no longer listed shows nowhere; its files are swept.
+        if (list->containsFrameWithFrameID(id)) {
+            // The stack's files are whole once its list says what it is
+            // flattened into: a list that names the picture there may have
+            // layer files newer than it, which the painter's Back settles.
+            const auto flattened = PainterLayerManager::flattenedPicture(id, *project);
+            const auto shown = project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id));
+            if (flattened && shown && *flattened == pictureDigest(*shown)) continue;
+            const auto picture = PainterLayerManager::flattenStoredPainting(id, *project);
+            if (!picture) continue;
+            auto jpeg = encodeFramePicture(*picture);
+            foundation::Status stored = jpeg ? painterfiles::storeFramePicture(*project, id, *jpeg) : jpeg.error();
+            if (!stored) {
+                if (failed) failed = stored;
+                continue;
+            }
+            caughtUp = true;
+        }
+        (void)picturereplacement::takeFromNote(*project, painterfiles::kPicturesBehindFileName, id);
+    }
+    // The movie is made again from the pictures as they are now.
+    if (!caughtUp) return failed;
+    if (auto meta = project->getMetaData()) {
+        meta->set(projectkeys::kNeedsRendering, true);
+        if (auto saved = project->saveMetaDataToDisk(); !saved && failed) failed = saved;
+    }
+    return failed;
 }

@@ -3,7 +3,8 @@
 // "canvas": [width, height] of the canvas the strokes were drawn on,
 // "erasedByMask": true when a mask rubbed out some of the painting,
 // "pictureChange": a change of the frame's picture that the painting has yet
-// to take in }) and a picture and a stroke file per layer.
+// to take in, "picture": the digest of the frame picture the stack was last
+// flattened into }) and a picture and a stroke file per layer.
 
 #include "app/core/FileUtil.h"
 #include "app/core/PaintFiles.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/host/Device.h"
 
 #include <set>
 #include <utility>
@@ -27,6 +29,7 @@ constexpr const char* kActiveKey = "active";
 constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
+constexpr const char* kFlattenedIntoKey = "picture";
 // What a recorded canvas may measure, in points: that of a window the
 // painter draws in, from the phone's to the largest picture the program
 // makes. A file that says more (or less) speaks of no canvas of ours: taken
@@ -38,7 +41,6 @@ bool canBeCanvas(graphics::Size size) {
     return size.width >= kSmallestCanvas.width && size.width <= kLargestCanvas.width &&
            size.height >= kSmallestCanvas.height && size.height <= kLargestCanvas.height;
 }
-
 
 std::optional<graphics::Size> canvasFrom(const foundation::Value& value) {
     if (!value.isArray() || value.asArray().size() != 2) return std::nullopt;
@@ -110,6 +112,9 @@ std::optional<LayerFiles> readableLayerFiles(ProjectModel& project, const std::s
     return files;
 }
 
+// The canvas of this window, on which a stack that records none opens.
+graphics::Size windowCanvas() { return paintingCanvasSize(ui::Device::current().screenBounds().size); }
+
 }  // namespace
 
 foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& data) {
@@ -143,7 +148,8 @@ foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& d
     return stack;
 }
 
-foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameID) {
+foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameID,
+                                                       const std::optional<std::string>& flattenedInto) {
     if (!project_) return foundation::Error(foundation::kPOSIXErrorDomain, EINVAL, "There is no project.");
     foundation::Array list;
     const auto toStored = toStoredCanvas();
@@ -177,6 +183,7 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
     foundation::Dictionary root{{kLayersKey, list}, {kActiveKey, currentLayer_->UUID}};
     if (const graphics::Size canvas = storedCanvas(); canBeCanvas(canvas))
         root.set(kCanvasKey, foundation::Array{foundation::Value(canvas.width), foundation::Value(canvas.height)});
+    if (flattenedInto) root.set(kFlattenedIntoKey, *flattenedInto);
     auto archive = foundation::KeyedArchiver::archivedData(foundation::Value(root));
     if (!archive) return archive.error();
     // Without the information file that listed them, the files of deleted
@@ -285,6 +292,32 @@ std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string
     const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     return stack ? stack->canvas : std::nullopt;
+}
+
+std::optional<std::string> PainterLayerManager::flattenedPicture(const std::string& frameID, ProjectModel& project) {
+    const auto root = storedRoot(project, frameID);
+    return root ? root->get(kFlattenedIntoKey).stringValue() : std::nullopt;
+}
+
+std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
+                                                                          ProjectModel& project) {
+    const auto list = painterfiles::readPainterFile(project, layersFileName(frameID));
+    auto stack = list && *list ? decodeLayerStack(**list) : foundation::Result<StoredLayerStack>(foundation::Error());
+    const auto unpainted = painterfiles::readPainterFile(project, painterfiles::unpaintedFileName(frameID));
+    if (!stack || !unpainted || !*unpainted || !readableStrokes(project, painterfiles::strokesFileName(frameID)))
+        return std::nullopt;
+    auto background = graphics::Image::decode(**unpainted);
+    if (!background || background->isNull()) return std::nullopt;
+    const graphics::Size canvas = stack->canvas.value_or(windowCanvas());
+    const graphics::Rect placement = CanvasPlacement{uprightPixelSize(*background), canvas}.canvasOnPicture();
+    std::vector<LayerPicture> backToFront;
+    for (auto layer = stack->layers.rbegin(); layer != stack->layers.rend(); ++layer) {
+        auto files = readableLayerFiles(project, frameID, (*layer)->UUID);
+        if (!files) return std::nullopt;
+        if ((*layer)->isEnabled && files->picture)
+            backToFront.push_back({std::move(*files->picture), (*layer)->obacity, placement});
+    }
+    return flattenLayerPictures(*background, background->normalized().size(), backToFront);
 }
 
 foundation::Status PainterLayerManager::duplicateFrameID(const std::string& sourceID, const std::string& targetID,

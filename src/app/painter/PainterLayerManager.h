@@ -94,11 +94,15 @@ public:
     // Writes every layer's picture and strokes, then the layer information
     // file, each atomically; then removes the files of the layers read from
     // it that are no longer in the stack. Call after encodeLayerInformation.
-    // A file that was there but could not be read is neither written nor
-    // removed (see unreadableParts); when that is the information file, the
-    // stack goes aside instead (paintfiles::unlistedLayersFileName), so that
-    // what was written is never taken for leftovers.
-    foundation::Status saveLayerFiles(const std::string& frameID);
+    // The file records `flattenedInto`, the digest of the frame picture the
+    // stack is about to be flattened into, where there is one (see
+    // flattenedPicture). A file that was there but could not be read is
+    // neither written nor removed (see unreadableParts); when that is the
+    // information file, the stack goes aside instead (paintfiles::
+    // unlistedLayersFileName), so that what was written is never taken for
+    // leftovers.
+    foundation::Status saveLayerFiles(const std::string& frameID,
+                                      const std::optional<std::string>& flattenedInto = std::nullopt);
     // What of the painting stays in files that are there but could not be
     // read or decoded, in the user's words ("the layer “Sky”", "the list of
     // layers", "the strokes of this frame"): saves leave those files as they
@@ -166,6 +170,18 @@ public:
     // parts in the user's words (as unreadableParts names them).
     static foundation::Result<std::vector<std::string>> carryPictureIntoLayers(
         const std::string& frameID, ProjectModel& project, const std::optional<PaintingMapping>& mapping);
+
+    // The digest of the frame picture the stored stack was last flattened
+    // into, as its last save recorded it; none when its file records none
+    // (files of earlier versions, a stack changed since) or cannot be read.
+    static std::optional<std::string> flattenedPicture(const std::string& frameID, ProjectModel& project);
+    // What Back makes of the frame's stored painting, in a window of the
+    // canvas the stack records (this one's when it records none): the
+    // picture the painting started from under its shown layers' pictures.
+    // None when the frame has no stack, or a file of the painting that Back
+    // would leave as it is (unreadableParts) is there but cannot be read or
+    // decoded.
+    static std::optional<graphics::Image> flattenStoredPainting(const std::string& frameID, ProjectModel& project);
 
 private:
     PainterLayerPtr makeNamedLayer();

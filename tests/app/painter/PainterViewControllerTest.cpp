@@ -1,4 +1,5 @@
 #include "PainterScreenFixture.h"
+#include "app/painter/PaintToolViewController.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PainterLayerTableViewController.h"
@@ -26,7 +27,22 @@ using graphics::Image;
 using graphics::RGBA;
 namespace fs = std::filesystem;
 
-class PainterViewControllerTest : public PainterScreenFixture {};
+class PainterViewControllerTest : public PainterScreenFixture {
+protected:
+    // Back from the frame with nothing drawn: the frame's picture then shows
+    // what the painter showed, and is behind no more. Returns how far it was
+    // from that before (the largest difference of a channel).
+    int backWithNothingDrawn(int64_t index) {
+        const auto picture = [&] { return decoded(fileData(KWImageProducer::frameFileName(frameID(index)))); };
+        if (!open(index, false)) return 255;
+        const Image shown = painter->layerManager()->mergeDownAllLayer();
+        const int before = testsupport::largestDifference(shown, picture());
+        tap(painter->toolPalette()->btnBack());
+        EXPECT_LE(testsupport::largestDifference(shown, picture()), 4);
+        EXPECT_FALSE(painterfiles::isPictureBehind(*project, frameID(index)));
+        return before;
+    }
+};
 
 int difference(RGBA p, RGBA q) { return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}); }
 
@@ -518,6 +534,40 @@ TEST_F(PainterViewControllerTest, LayersASaveCouldNotListOutliveTheNextOpeningsS
     advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
     foundation::RunLoop::main().runUntilIdle();
     for (const std::string& name : written) EXPECT_TRUE(fs::exists(path(name))) << name;
+}
+
+// A save of a painting cut short at any write, as a kill there leaves it,
+// leaves the frame's picture behind at worst until the project's next
+// opening, when it stopped after the painting's files, or the painter's
+// next Back from the frame, with nothing drawn.
+TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereCatchesUpAtTheOpeningOrBack) {
+    addFrames(1);
+    const std::string id = frameID(0);
+    ASSERT_TRUE(open(0, false));
+    drawLine({100, 100}, {300, 200});
+    ASSERT_TRUE(painter->saveAndClose());
+    int stopped = 0, caughtUpAtOpening = 0;
+    for (int passing = 0;; ++passing) {
+        SCOPED_TRACE(testing::Message() << "files failing after " << passing);
+        ASSERT_LT(passing, 40);
+        ASSERT_TRUE(open(0, false));
+        drawLine({100.0 + 20 * passing, 300}, {150.0 + 20 * passing, 500});
+        const bool done = [&] {
+            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
+            return painter->saveAndClose().ok();
+        }();
+        (void)told("");
+        const bool behind = painterfiles::isPictureBehind(*project, id);
+        project = ProjectModel::create(*project->getProjectPath());
+        EXPECT_TRUE(catchUpPaintedPictures(project));
+        const bool caughtUp = behind && !painterfiles::isPictureBehind(*project, id);
+        const int off = backWithNothingDrawn(0);
+        EXPECT_TRUE((behind && !caughtUp) || off <= 4) << off;
+        stopped += behind;
+        caughtUpAtOpening += caughtUp;
+        if (done || (stopped > 0 && !behind)) break;
+    }
+    EXPECT_TRUE(caughtUpAtOpening > 0 && stopped > caughtUpAtOpening) << "cut short after and within its files";
 }
 
 // A crop of a painted frame cut short at any write, as a crash there leaves
