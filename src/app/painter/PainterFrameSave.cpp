@@ -174,13 +174,15 @@ graphics::Size uprightSizeOf(const foundation::Bytes& picture) {
     return decoded ? uprightPixelSize(*decoded) : graphics::Size{};
 }
 
-// The picture a painting of the frame lies on, as the painter opens it:
-// the one kept from before the first painting, else the frame's own.
-graphics::Size paintedPictureSize(ProjectModel& project, const std::string& frameID) {
+}  // namespace
+
+graphics::Size painterfiles::paintedPictureSize(ProjectModel& project, const std::string& frameID) {
     auto picture = project.fileDataForFileWithPreferredFilename(painterfiles::unpaintedFileName(frameID));
     if (!picture) picture = project.fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(frameID));
     return picture ? uprightSizeOf(*picture) : graphics::Size{};
 }
+
+namespace {
 
 // Whether the frame was ever painted: any file of its painting.
 bool isPainted(ProjectModel& project, const std::string& frameID) {
@@ -243,7 +245,9 @@ foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, b
                 return foundation::Error(foundation::kPOSIXErrorDomain, ENOENT, "The frame's picture cannot be read.");
             if (auto kept = project.updateRegularFileWithContents(*original, unpainted); !kept) return kept;
         }
-        if (!layers.frameStrokesUnreadable())
+        // While the list cannot be read, the frame's strokes are those of
+        // one of the layers it names.
+        if (!layers.frameStrokesUnreadable() && !layers.layerListUnreadable())
             if (auto written = project.updateRegularFileWithContents(strokes, painterfiles::strokesFileName(id));
                 !written)
                 return written;
@@ -282,7 +286,7 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
         note.set(kNotedMappingKey,
                  foundation::Array{foundation::Value(t->a), foundation::Value(t->b), foundation::Value(t->c),
                                    foundation::Value(t->d), foundation::Value(t->tx), foundation::Value(t->ty)});
-        const graphics::Size from = paintedPictureSize(project, frameID), to = uprightSizeOf(picture);
+        const graphics::Size from = painterfiles::paintedPictureSize(project, frameID), to = uprightSizeOf(picture);
         note.set(kNotedSizesKey, foundation::Array{foundation::Value(from.width), foundation::Value(from.height),
                                                    foundation::Value(to.width), foundation::Value(to.height)});
     }
@@ -334,6 +338,7 @@ foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& p
     for (const std::string& id : picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName)) {
         // A frame no longer listed shows nowhere; its files are swept.
         if (list->containsFrameWithFrameID(id)) {
+            (void)PainterLayerManager::takeInUnlistedLayers(id, *project);
             // The stack's files are whole once its list says what it is
             // flattened into: a list that names the picture there may have
             // layer files newer than it, which the painter's Back settles.

@@ -49,6 +49,11 @@ bool isPictureBehind(ProjectModel& project, const std::string& frameID);
 // made from it, noted while they change (picturereplacement).
 foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg);
 
+// The upright size of the picture a painting of the frame lies on, as the
+// painter opens it: the one kept from before the first painting, else the
+// frame's own; zero when neither can be read.
+graphics::Size paintedPictureSize(ProjectModel& project, const std::string& frameID);
+
 // The parts of a painting as the user is told of them: "the list of
 // layers", "the strokes of this frame", "the picture the painting started
 // from", "the layer “Sky”".
@@ -152,7 +157,8 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
                                                                       const std::string& frameID);
 
 // At the project's opening: each listed frame whose picture is behind its
-// painting (painterfiles::kPicturesBehindFileName) gets the picture its
+// painting (painterfiles::kPicturesBehindFileName) takes in the layers kept
+// aside (PainterLayerManager::takeInUnlistedLayers) and gets the picture its
 // stored painting flattens into, as the painter's Back makes it: the
 // picture the painting started from under the pictures of its shown
 // layers. That is only when its list of layers was written for another

@@ -100,7 +100,8 @@ public:
     // neither written nor removed (see unreadableParts); when that is the
     // information file, the stack goes aside instead (paintfiles::
     // unlistedLayersFileName), so that what was written is never taken for
-    // leftovers.
+    // leftovers, until the list reads again and takes it in
+    // (takeInUnlistedLayers).
     foundation::Status saveLayerFiles(const std::string& frameID,
                                       const std::optional<std::string>& flattenedInto = std::nullopt);
     // What of the painting stays in files that are there but could not be
@@ -108,6 +109,8 @@ public:
     // layers", "the strokes of this frame"): saves leave those files as they
     // are. A removed layer's files stay too, but it is no longer listed.
     std::vector<std::string> unreadableParts() const;
+    // The frame's list of layers is there but cannot be read (restoreLayerFiles).
+    bool layerListUnreadable() const { return layerListUnreadable_; }
     // The frame's stroke file is there but cannot be read.
     void setFrameStrokesUnreadable() { frameStrokesUnreadable_ = true; }
     bool frameStrokesUnreadable() const { return frameStrokesUnreadable_; }
@@ -118,11 +121,13 @@ public:
     bool paintsOverFramePicture() const { return paintsOverFramePicture_; }
     // Replaces the stack with the one stored for the frame; `activeStrokes`
     // (the frame's stroke file) go onto the active layer when its own stroke
-    // file is missing. Returns false when the frame has no stored stack
-    // (also when its file cannot be read). A damaged stack file (of another
-    // shape too: a name that is no text, a layer without its identifier)
-    // leaves the stack as it was and returns why; a layer's picture or stroke
-    // file that cannot be read or decoded leaves that layer without it, kept.
+    // file is missing. Returns false when the frame has no stored stack. A
+    // damaged stack file (of another shape too: a name that is no text, a
+    // layer without its identifier) leaves the stack as it was and returns
+    // why; a layer's picture or stroke file that cannot be read or decoded
+    // leaves that layer without it, kept. While the stack's file cannot be
+    // read, the stack is that of the layers saved aside meanwhile, where
+    // there are some (saveLayerFiles), else none, and returns whether so.
     foundation::Result<bool> restoreLayerFiles(const std::string& frameID,
                                                const std::optional<foundation::Bytes>& activeStrokes);
     // The stack records the canvas its strokes and pictures were drawn on.
@@ -136,6 +141,15 @@ public:
     // The canvas a frame's strokes were drawn on, as its stack records it;
     // none when it does not.
     static std::optional<graphics::Size> drawnCanvas(const std::string& frameID, ProjectModel& project);
+    // The layers a save wrote while the frame's list of layers could not be
+    // read (saveLayerFiles) join the list once it reads again, in front of
+    // its layers and carried onto the canvas it records, as far as the list
+    // has room; the picture is then behind the painting until Back or the
+    // project's opening catches it up (painterfiles::isPictureBehind). The
+    // list is written before the layers aside go, so that a stop between
+    // the two takes in each layer once. Layers aside that cannot be read or
+    // decoded, or a list that cannot, stay as they are.
+    static foundation::Status takeInUnlistedLayers(const std::string& frameID, ProjectModel& project);
     // Copies a frame's stack to another frame under new layer identifiers.
     static foundation::Status duplicateFrameID(const std::string& sourceID, const std::string& targetID,
                                                ProjectModel& project);

@@ -107,6 +107,23 @@ protected:
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(ui::kNoButtonIndex, false);
     }
+    // With `file` of frame 1 unreadable, a stroke over kThird in the phone's
+    // window and a save that leaves the file be; then the file as it was,
+    // and the painter open in the tablet's window.
+    void paintInThePhoneWithout(const std::string& file, testsupport::Hostile unreadable) {
+        const foundation::Bytes kept = *fileData(file);
+        testsupport::placeHostile(path(file), unreadable);
+        useWindow({568, 320});
+        ASSERT_TRUE(open(1, false));
+        dismissAlerts();
+        drawLine(onCanvas({650, 250}), onCanvas({850, 330}));
+        EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
+        dismissAlerts();
+        std::filesystem::remove(path(file));
+        ASSERT_TRUE(project->updateRegularFileWithContents(kept, file));
+        useWindow({1024, 768});
+        ASSERT_TRUE(open(1, false));
+    }
     // The frame's picture decoded.
     Image framePicture(int64_t index) const {
         return decoded(fileData(KWImageProducer::frameFileName(frameID(index))));
@@ -236,20 +253,9 @@ TEST_F(PainterWindowsTest, ACropInAnotherWindowCarriesStrokesOnTheCanvasTheyWere
 TEST_F(PainterWindowsTest, AStackKeepingAFileItCannotReadStaysOnItsCanvas) {
     addFrames(2);
     paintTwoLayers();
-    const std::string picture =
-        PainterLayerManager::layerPictureFileName(frameID(1), painter->layerManager()->layers().at(1)->UUID);
-    const foundation::Bytes kept = *fileData(picture);
-    testsupport::placeHostile(path(picture), testsupport::Hostile::LinkToZero);
-    useWindow({568, 320});
-    ASSERT_TRUE(open(1, false));
-    dismissAlerts();
-    drawLine(onCanvas({650, 250}), onCanvas({850, 330}));
-    EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
-    dismissAlerts();
-    std::filesystem::remove(path(picture));
-    ASSERT_TRUE(project->updateRegularFileWithContents(kept, picture));
-    useWindow({1024, 768});
-    ASSERT_TRUE(open(1, false));
+    paintInThePhoneWithout(
+        PainterLayerManager::layerPictureFileName(frameID(1), painter->layerManager()->layers().at(1)->UUID),
+        testsupport::Hostile::LinkToZero);
     expectStrokesAt({kFirst}, {kSecond, kThird});
 }
 
@@ -286,6 +292,16 @@ TEST_F(PainterWindowsTest, AStackRecordingACanvasNoWindowHasIsOnThisWindowsCanva
         EXPECT_EQ(picture.size(), (Size{taken.width, double(int(taken.height))})) << "a pixel a point";
         for (const auto& [name, bytes] : painted) ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
     }
+}
+
+// A layer saved aside in the phone's window, while the list of layers
+// could not be read, joins the list on its canvas over the spot it was on.
+TEST_F(PainterWindowsTest, ALayerSavedAsideInAnotherWindowJoinsTheListOverItsSpot) {
+    addFrames(2);
+    paintTwoLayers();
+    paintInThePhoneWithout(PainterLayerManager::layersFileName(frameID(1)), testsupport::Hostile::Fifo);
+    ASSERT_EQ(painter->layerManager()->layers().size(), 3u);
+    EXPECT_TRUE(paintedNear(painter->layerManager()->layers()[0]->viewImage->image(), kThird));
 }
 
 // A frame painted for the first time starts with the previous frame's
