@@ -31,9 +31,9 @@ size_t noteSizeLimit(const FrameList* list) {
 // a small regular file of the project's own: a note larger than the list's
 // frames can need, a link, a FIFO or a device names nothing, and never
 // holds or floods the reader.
-FrameIDs noted(const ProjectDataWrapper& project, const FrameList* list) {
+FrameIDs noted(const ProjectDataWrapper& project, const std::string& noteFile, const FrameList* list) {
     FrameIDs ids;
-    const auto path = project.pathForFile(kNoteFileName);
+    const auto path = project.pathForFile(noteFile);
     if (!path) return ids;
     const auto data = foundation::readRegularFile(*path, noteSizeLimit(list), foundation::Links::Refuse);
     if (!data) return ids;
@@ -44,27 +44,43 @@ FrameIDs noted(const ProjectDataWrapper& project, const FrameList* list) {
     return ids;
 }
 
-foundation::Status write(ProjectDataWrapper& project, const FrameIDs& ids) {
-    if (ids.empty()) return project.removeRegularFileWithPreferredFilename(kNoteFileName);
+foundation::Status write(ProjectDataWrapper& project, const std::string& noteFile, const FrameIDs& ids) {
+    if (ids.empty()) return project.removeRegularFileWithPreferredFilename(noteFile);
     foundation::Array list;
     for (const std::string& id : ids) list.push_back(foundation::Value(id));
     auto data = foundation::plist::serialize(foundation::Value(list), foundation::plist::Format::Xml);
     if (!data) return data.error();
-    return project.updateRegularFileWithContents(*data, kNoteFileName);
+    return project.updateRegularFileWithContents(*data, noteFile);
 }
 
 }  // namespace
 
-foundation::Status begin(ProjectDataWrapper& project, const std::string& frameID) {
-    FrameIDs ids = noted(project, project.getFrameList().get());
+foundation::Status addToNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID) {
+    FrameIDs ids = noted(project, noteFile, project.getFrameList().get());
     if (!ids.insert(frameID).second) return foundation::Status::success();
-    return write(project, ids);
+    return write(project, noteFile, ids);
+}
+
+foundation::Status takeFromNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID) {
+    FrameIDs ids = noted(project, noteFile, project.getFrameList().get());
+    if (ids.erase(frameID) == 0) return foundation::Status::success();
+    return write(project, noteFile, ids);
+}
+
+std::set<std::string> notedFrameIDs(ProjectDataWrapper& project, const std::string& noteFile) {
+    // Without a note nothing is read but the folder's entry.
+    const auto path = project.pathForFile(noteFile);
+    std::error_code ignored;
+    if (!path || !std::filesystem::exists(std::filesystem::symlink_status(*path, ignored))) return {};
+    return noted(project, noteFile, project.getFrameList().get());
+}
+
+foundation::Status begin(ProjectDataWrapper& project, const std::string& frameID) {
+    return addToNote(project, kNoteFileName, frameID);
 }
 
 foundation::Status end(ProjectDataWrapper& project, const std::string& frameID) {
-    FrameIDs ids = noted(project, project.getFrameList().get());
-    if (ids.erase(frameID) == 0) return foundation::Status::success();
-    return write(project, ids);
+    return takeFromNote(project, kNoteFileName, frameID);
 }
 
 foundation::Status finish(ProjectDataWrapper& project, const FrameList& list) {
@@ -74,7 +90,7 @@ foundation::Status finish(ProjectDataWrapper& project, const FrameList& list) {
         return foundation::Status::success();
     foundation::Status failed = foundation::Status::success();
     FrameIDs left;
-    for (const std::string& id : noted(project, &list)) {
+    for (const std::string& id : noted(project, kNoteFileName, &list)) {
         // A frame no longer listed shows nowhere; its files are swept.
         if (!list.containsFrameWithFrameID(id)) continue;
         if (foundation::Status made = KWImageProducer::createThumbNailAndPreviewForFrameID(project, id); !made) {
@@ -82,7 +98,7 @@ foundation::Status finish(ProjectDataWrapper& project, const FrameList& list) {
             if (failed) failed = made;
         }
     }
-    if (foundation::Status written = write(project, left); !written && failed) return written;
+    if (foundation::Status written = write(project, kNoteFileName, left); !written && failed) return written;
     return failed;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <set>
 #include <string>
 
 class FrameList;
@@ -21,6 +22,14 @@ class ProjectDataWrapper;
 namespace picturereplacement {
 
 inline constexpr const char* kNoteFileName = "pictures.replacing";
+
+// Notes of this kind, by the name of their file in the project's folder: a
+// property list of frame IDs, read as bounded as the one above. Adding a
+// frame noted already, or taking one that is not, writes nothing; the file
+// goes with the last frame. A note that cannot be read names none.
+foundation::Status addToNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID);
+foundation::Status takeFromNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID);
+std::set<std::string> notedFrameIDs(ProjectDataWrapper& project, const std::string& noteFile);
 
 // Adds the frame to the note, before its first picture is replaced.
 foundation::Status begin(ProjectDataWrapper& project, const std::string& frameID);

@@ -240,4 +240,10 @@ std::optional<Error> projectOpenError(ProjectModel& project) {
     return std::nullopt;
 }
 
+std::optional<Error> openProject(const ProjectModelPtr& project) {
+    if (auto error = projectOpenError(*project)) return error;
+    (void)catchUpPaintedPictures(project);
+    return std::nullopt;
+}
+
 }  // namespace frameeditor

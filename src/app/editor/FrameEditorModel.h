@@ -127,5 +127,9 @@ std::optional<foundation::Error> framesTooLongToAddError(ProjectModel& project, 
 // project's name ("The project “NAME” cannot be opened: ..."), its file's
 // error underlying. None when it can.
 std::optional<foundation::Error> projectOpenError(ProjectModel& project);
+// The same, and for a project that opens, the pictures that stopped painter
+// saves left behind their paintings catch up first (catchUpPaintedPictures;
+// one that cannot, yet, stays behind until a later opening or Back).
+std::optional<foundation::Error> openProject(const ProjectModelPtr& project);
 
 }  // namespace frameeditor

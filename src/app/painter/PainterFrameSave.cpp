@@ -76,6 +76,21 @@ std::string partOfFile(const std::string& folder, const std::string& frameID, co
     return foundation::localized("a layer");
 }
 
+foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg) {
+    // The strip's small pictures follow the frame picture; noted while they
+    // do, so that the next opening remakes them should the save stop between.
+    if (auto noted = picturereplacement::begin(project, frameID); !noted) return noted;
+    if (auto written = project.updateRegularFileWithContents(jpeg, KWImageProducer::frameFileName(frameID)); !written)
+        return written;
+    if (auto made = KWImageProducer::createThumbNailAndPreviewForFrameID(project, frameID); !made) return made;
+    (void)picturereplacement::end(project, frameID);
+    return foundation::Status::success();
+}
+
+bool isPictureBehind(ProjectModel& project, const std::string& frameID) {
+    return picturereplacement::notedFrameIDs(project, kPicturesBehindFileName).contains(frameID);
+}
+
 foundation::Error unreadablePartsError(const std::vector<std::string>& parts) {
     return foundation::Error(
         kPainterErrorDomain, 1,
@@ -159,13 +174,15 @@ graphics::Size uprightSizeOf(const foundation::Bytes& picture) {
     return decoded ? uprightPixelSize(*decoded) : graphics::Size{};
 }
 
-// The picture a painting of the frame lies on, as the painter opens it:
-// the one kept from before the first painting, else the frame's own.
-graphics::Size paintedPictureSize(ProjectModel& project, const std::string& frameID) {
+}  // namespace
+
+graphics::Size painterfiles::paintedPictureSize(ProjectModel& project, const std::string& frameID) {
     auto picture = project.fileDataForFileWithPreferredFilename(painterfiles::unpaintedFileName(frameID));
     if (!picture) picture = project.fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(frameID));
     return picture ? uprightSizeOf(*picture) : graphics::Size{};
 }
+
+namespace {
 
 // Whether the frame was ever painted: any file of its painting.
 bool isPainted(ProjectModel& project, const std::string& frameID) {
@@ -190,8 +207,8 @@ foundation::Result<foundation::Bytes> encodeFramePicture(const graphics::Image& 
 
 }  // namespace
 
-foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& producer, int64_t frameIndex,
-                                    bool isMasking, const foundation::Bytes& strokes, const graphics::Image& picture,
+foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, bool isMasking,
+                                    const foundation::Bytes& strokes, const graphics::Image& picture,
                                     const MaskedPainting& masked, PainterLayerManager& layers) {
     const auto list = project.getFrameList();
     const FramePtr frame = list ? list->getFrameAtIndex(frameIndex) : nullptr;
@@ -212,6 +229,11 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
 
     if (!isMasking) {
         const std::vector<std::string> unreadable = painterfiles::unreadableParts(project, id, layers);
+        // From the first file of the painting until its picture is in, the
+        // picture is behind: noted, so that no stop between the two leaves
+        // it so (catchUpPaintedPictures).
+        if (auto noted = picturereplacement::addToNote(project, painterfiles::kPicturesBehindFileName, id); !noted)
+            return noted;
         // The picture from before the first painting, from which every later
         // opening starts; made once, before the frame picture is replaced. A
         // painting that went on over the frame's picture, its own stored one
@@ -223,12 +245,15 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
                 return foundation::Error(foundation::kPOSIXErrorDomain, ENOENT, "The frame's picture cannot be read.");
             if (auto kept = project.updateRegularFileWithContents(*original, unpainted); !kept) return kept;
         }
-        if (!layers.frameStrokesUnreadable())
+        // While the list cannot be read, the frame's strokes are those of
+        // one of the layers it names.
+        if (!layers.frameStrokesUnreadable() && !layers.layerListUnreadable())
             if (auto written = project.updateRegularFileWithContents(strokes, painterfiles::strokesFileName(id));
                 !written)
                 return written;
-        if (auto written = layers.saveLayerFiles(id); !written) return written;
-        // A picture made without what those files hold would lose it.
+        if (auto written = layers.saveLayerFiles(id, pictureDigest(*jpeg)); !written) return written;
+        // A picture made without what those files hold would lose it: it
+        // catches up once they can be read.
         if (!unreadable.empty()) return painterfiles::unreadablePartsError(unreadable);
     }
     // A mask leaves the strokes and layers as they are, so the painting
@@ -240,12 +265,10 @@ foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& prod
         if (auto marked = PainterLayerManager::markPaintingErasedByMask(id, project); !marked) return marked;
     if (unpaintedJpeg)
         if (auto written = project.updateRegularFileWithContents(*unpaintedJpeg, unpainted); !written) return written;
-    // The strip's small pictures follow the frame picture; noted while they
-    // do, so that the next opening remakes them should the save stop between.
-    if (auto noted = picturereplacement::begin(project, id); !noted) return noted;
-    if (auto written = project.updateRegularFileWithContents(*jpeg, frameFile); !written) return written;
-    if (auto made = producer.createThumbNailAndPreviewForFrameAtIndex(frameIndex); !made) return made;
-    (void)picturereplacement::end(project, id);
+    if (auto written = painterfiles::storeFramePicture(project, id, *jpeg); !written) return written;
+    // A mask's picture settles it too: it shows the frame as it looked,
+    // and the next painting replays what the mask rubbed out.
+    (void)picturereplacement::takeFromNote(project, painterfiles::kPicturesBehindFileName, id);
     return foundation::Status::success();
 }
 
@@ -263,7 +286,7 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
         note.set(kNotedMappingKey,
                  foundation::Array{foundation::Value(t->a), foundation::Value(t->b), foundation::Value(t->c),
                                    foundation::Value(t->d), foundation::Value(t->tx), foundation::Value(t->ty)});
-        const graphics::Size from = paintedPictureSize(project, frameID), to = uprightSizeOf(picture);
+        const graphics::Size from = painterfiles::paintedPictureSize(project, frameID), to = uprightSizeOf(picture);
         note.set(kNotedSizesKey, foundation::Array{foundation::Value(from.width), foundation::Value(from.height),
                                                    foundation::Value(to.width), foundation::Value(to.height)});
     }
@@ -305,4 +328,40 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
     if (!carried) return carried.error();
     left.insert(left.end(), carried->begin(), carried->end());
     return left;
+}
+
+foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project) {
+    const auto list = project ? project->getFrameList() : nullptr;
+    if (!list) return foundation::Status::success();
+    foundation::Status failed = foundation::Status::success();
+    bool caughtUp = false;
+    for (const std::string& id : picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName)) {
+        // A frame no longer listed shows nowhere; its files are swept.
+        if (list->containsFrameWithFrameID(id)) {
+            (void)PainterLayerManager::takeInUnlistedLayers(id, *project);
+            // The stack's files are whole once its list says what it is
+            // flattened into: a list that names the picture there may have
+            // layer files newer than it, which the painter's Back settles.
+            const auto flattened = PainterLayerManager::flattenedPicture(id, *project);
+            const auto shown = project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id));
+            if (flattened && shown && *flattened == pictureDigest(*shown)) continue;
+            const auto picture = PainterLayerManager::flattenStoredPainting(id, *project);
+            if (!picture) continue;
+            auto jpeg = encodeFramePicture(*picture);
+            foundation::Status stored = jpeg ? painterfiles::storeFramePicture(*project, id, *jpeg) : jpeg.error();
+            if (!stored) {
+                if (failed) failed = stored;
+                continue;
+            }
+            caughtUp = true;
+        }
+        (void)picturereplacement::takeFromNote(*project, painterfiles::kPicturesBehindFileName, id);
+    }
+    // The movie is made again from the pictures as they are now.
+    if (!caughtUp) return failed;
+    if (auto meta = project->getMetaData()) {
+        meta->set(projectkeys::kNeedsRendering, true);
+        if (auto saved = project->saveMetaDataToDisk(); !saved && failed) failed = saved;
+    }
+    return failed;
 }

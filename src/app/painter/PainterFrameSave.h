@@ -10,11 +10,11 @@
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class KWImageProducer;
 class PainterLayerManager;
 class ProjectModel;
 
@@ -33,6 +33,26 @@ foundation::Status keepDamagedFile(ProjectModel& project, const std::string& fil
 // readable). The painter never writes over or removes such a one.
 foundation::Result<std::optional<foundation::Bytes>> readPainterFile(const ProjectModel& project,
                                                                      const std::string& fileName);
+
+// The frames whose picture is behind their painting: a property list of
+// frame IDs in the project's folder (picturereplacement's kind of note). A
+// save of a painting names its frame before it writes the first file of the
+// painting and takes it off once the frame's picture made from it is in;
+// a stop between the two (a kill, a failed write, a part of the painting
+// that cannot be read) leaves it named, and the picture catches up at the
+// painter's next Back from that frame, with nothing drawn too, or when the
+// project opens (catchUpPaintedPictures).
+inline constexpr const char* kPicturesBehindFileName = "pictures.behind";
+bool isPictureBehind(ProjectModel& project, const std::string& frameID);
+
+// Writes the frame's picture (JPEG bytes), then its thumbnail and preview
+// made from it, noted while they change (picturereplacement).
+foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg);
+
+// The upright size of the picture a painting of the frame lies on, as the
+// painter opens it: the one kept from before the first painting, else the
+// frame's own; zero when neither can be read.
+graphics::Size paintedPictureSize(ProjectModel& project, const std::string& frameID);
 
 // The parts of a painting as the user is told of them: "the list of
 // layers", "the strokes of this frame", "the picture the painting started
@@ -97,8 +117,8 @@ struct MaskedPainting {
 // be read (the unpainted picture, or what PainterLayerManager kept) stays
 // as it is: the rest of the painting is written, the frame keeps its
 // picture, and the error (unreadablePartsError) names what was left.
-foundation::Status savePainterFrame(ProjectModel& project, KWImageProducer& producer, int64_t frameIndex,
-                                    bool isMasking, const foundation::Bytes& strokes, const graphics::Image& picture,
+foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, bool isMasking,
+                                    const foundation::Bytes& strokes, const graphics::Image& picture,
                                     const MaskedPainting& masked, PainterLayerManager& layers);
 
 // A crop or a merge replaces the picture of the frame with one made from
@@ -135,3 +155,20 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
     const std::optional<graphics::AffineTransform>& pictureMapping);
 foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectModel& project,
                                                                       const std::string& frameID);
+
+// At the project's opening: each listed frame whose picture is behind its
+// painting (painterfiles::kPicturesBehindFileName) takes in the layers kept
+// aside (PainterLayerManager::takeInUnlistedLayers) and gets the picture its
+// stored painting flattens into, as the painter's Back makes it: the
+// picture the painting started from under the pictures of its shown
+// layers. That is only when its list of layers was written for another
+// picture than the frame's (the save stopped after the list, whose layer
+// files are then whole); one that names the frame's picture may be older
+// than some of its layer files (the save stopped before the list). Such a
+// frame, one whose painting cannot all be read, and one without a list of
+// layers (its strokes alone, which only the painter draws) stay noted for
+// the painter's next Back; frames no longer listed are dropped. Nothing is
+// read but the note's folder entry when there is none, so an opening costs
+// nothing for frames painted and saved whole. Returns the first failure;
+// the project needs rendering again when a picture changed.
+foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project);

@@ -3,10 +3,12 @@
 // "canvas": [width, height] of the canvas the strokes were drawn on,
 // "erasedByMask": true when a mask rubbed out some of the painting,
 // "pictureChange": a change of the frame's picture that the painting has yet
-// to take in }) and a picture and a stroke file per layer.
+// to take in, "picture": the digest of the frame picture the stack was last
+// flattened into }) and a picture and a stroke file per layer.
 
 #include "app/core/FileUtil.h"
 #include "app/core/PaintFiles.h"
+#include "app/core/PictureReplacement.h"
 #include "app/core/ProjectModel.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
@@ -16,6 +18,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/host/Device.h"
 
 #include <set>
 #include <utility>
@@ -27,12 +30,17 @@ constexpr const char* kActiveKey = "active";
 constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
-// What a recorded canvas may measure, in points: any window's.
-constexpr double kSmallestCanvas = 1, kLargestCanvas = 100'000;
+constexpr const char* kFlattenedIntoKey = "picture";
+// What a recorded canvas may measure, in points: that of a window the
+// painter draws in, from the phone's to the largest picture the program
+// makes. A file that says more (or less) speaks of no canvas of ours: taken
+// at its word, every save would carry the painting onto it, at the cost of
+// its size in memory and time, or squeeze it into a few pixels.
+constexpr graphics::Size kSmallestCanvas{568, 319.5}, kLargestCanvas{3840, 2160};
 
 bool canBeCanvas(graphics::Size size) {
-    const auto fits = [](double side) { return side >= kSmallestCanvas && side <= kLargestCanvas; };
-    return fits(size.width) && fits(size.height);
+    return size.width >= kSmallestCanvas.width && size.width <= kLargestCanvas.width &&
+           size.height >= kSmallestCanvas.height && size.height <= kLargestCanvas.height;
 }
 
 std::optional<graphics::Size> canvasFrom(const foundation::Value& value) {
@@ -105,6 +113,40 @@ std::optional<LayerFiles> readableLayerFiles(ProjectModel& project, const std::s
     return files;
 }
 
+// Writes a layer's files carried by `mapping` under `layerID`; returns the
+// carried strokes, none when it has none.
+foundation::Result<std::optional<foundation::Bytes>> writeCarriedLayerFiles(
+    ProjectModel& project, const std::string& frameID, const std::string& layerID,
+    const std::optional<foundation::Bytes>& strokes, const std::optional<graphics::Image>& picture,
+    const PaintingMapping& mapping) {
+    std::optional<foundation::Bytes> carriedStrokes;
+    if (strokes && !strokes->empty()) {
+        auto carried = mappedStrokes(*strokes, mapping);
+        if (!carried) return carried.error();
+        if (auto written = project.updateRegularFileWithContents(
+                *carried, PainterLayerManager::layerStrokesFileName(frameID, layerID));
+            !written)
+            return written.error();
+        carriedStrokes = std::move(*carried);
+    }
+    if (picture) {
+        auto png = mappedLayerPicture(*picture, mapping).pngData();
+        if (!png) return png.error();
+        if (auto written = project.updateRegularFileWithContents(
+                *png, PainterLayerManager::layerPictureFileName(frameID, layerID));
+            !written)
+            return written.error();
+    }
+    return carriedStrokes;
+}
+
+foundation::Value canvasValue(graphics::Size canvas) {
+    return foundation::Array{foundation::Value(canvas.width), foundation::Value(canvas.height)};
+}
+
+// The canvas of this window, on which a stack that records none opens.
+graphics::Size windowCanvas() { return paintingCanvasSize(ui::Device::current().screenBounds().size); }
+
 }  // namespace
 
 foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& data) {
@@ -138,7 +180,8 @@ foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& d
     return stack;
 }
 
-foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameID) {
+foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameID,
+                                                       const std::optional<std::string>& flattenedInto) {
     if (!project_) return foundation::Error(foundation::kPOSIXErrorDomain, EINVAL, "There is no project.");
     foundation::Array list;
     const auto toStored = toStoredCanvas();
@@ -170,8 +213,8 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
         list.push_back(layer->encode());
     }
     foundation::Dictionary root{{kLayersKey, list}, {kActiveKey, currentLayer_->UUID}};
-    if (const graphics::Size canvas = storedCanvas(); canBeCanvas(canvas))
-        root.set(kCanvasKey, foundation::Array{foundation::Value(canvas.width), foundation::Value(canvas.height)});
+    if (const graphics::Size canvas = storedCanvas(); canBeCanvas(canvas)) root.set(kCanvasKey, canvasValue(canvas));
+    if (flattenedInto) root.set(kFlattenedIntoKey, *flattenedInto);
     auto archive = foundation::KeyedArchiver::archivedData(foundation::Value(root));
     if (!archive) return archive.error();
     // Without the information file that listed them, the files of deleted
@@ -214,10 +257,15 @@ std::vector<std::string> PainterLayerManager::unreadableParts() const {
 foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::string& frameID,
                                                                 const std::optional<foundation::Bytes>& activeStrokes) {
     if (!project_) return false;
-    const auto data = painterfiles::readPainterFile(*project_, layersFileName(frameID));
-    // The painting then opens without its stack, and no save writes over it.
-    if (!data) layerListUnreadable_ = true;
-    if (!data || !*data) return false;
+    auto data = painterfiles::readPainterFile(*project_, layersFileName(frameID));
+    // The painting then opens without its stack, and no save writes over
+    // it: saves go on with the layers they keep aside.
+    if (!data) {
+        layerListUnreadable_ = true;
+        data = painterfiles::readPainterFile(*project_, paintfiles::unlistedLayersFileName(frameID));
+        if (!data || !*data || !decodeLayerStack(**data)) return false;
+    }
+    if (!*data) return false;
     auto stack = decodeLayerStack(**data);
     if (!stack) return stack.error();
     storedLayerIDs_.clear();
@@ -242,7 +290,8 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
     // The active layer's own stroke file was written before the information
     // file that lists it, so it matches the stack even after a save that was
     // cut short; the frame's stroke file stands in only when it is missing.
-    if (!active->bufferData && !active->unreadableStrokes && activeStrokes && !activeStrokes->empty())
+    if (!active->bufferData && !active->unreadableStrokes && !layerListUnreadable_ && activeStrokes &&
+        !activeStrokes->empty())
         active->bufferData = activeStrokes;
     // Drawn in a window of another size: carried onto this canvas.
     drawnCanvas_ = stack->canvas;
@@ -280,6 +329,101 @@ std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string
     const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     return stack ? stack->canvas : std::nullopt;
+}
+
+std::optional<std::string> PainterLayerManager::flattenedPicture(const std::string& frameID, ProjectModel& project) {
+    const auto root = storedRoot(project, frameID);
+    return root ? root->get(kFlattenedIntoKey).stringValue() : std::nullopt;
+}
+
+std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
+                                                                          ProjectModel& project) {
+    const auto list = painterfiles::readPainterFile(project, layersFileName(frameID));
+    auto stack = list && *list ? decodeLayerStack(**list) : foundation::Result<StoredLayerStack>(foundation::Error());
+    const auto unpainted = painterfiles::readPainterFile(project, painterfiles::unpaintedFileName(frameID));
+    if (!stack || !unpainted || !*unpainted || !readableStrokes(project, painterfiles::strokesFileName(frameID)))
+        return std::nullopt;
+    auto background = graphics::Image::decode(**unpainted);
+    if (!background || background->isNull()) return std::nullopt;
+    const graphics::Size canvas = stack->canvas.value_or(windowCanvas());
+    const graphics::Rect placement = CanvasPlacement{uprightPixelSize(*background), canvas}.canvasOnPicture();
+    std::vector<LayerPicture> backToFront;
+    for (auto layer = stack->layers.rbegin(); layer != stack->layers.rend(); ++layer) {
+        auto files = readableLayerFiles(project, frameID, (*layer)->UUID);
+        if (!files) return std::nullopt;
+        if ((*layer)->isEnabled && files->picture)
+            backToFront.push_back({std::move(*files->picture), (*layer)->obacity, placement});
+    }
+    return flattenLayerPictures(*background, background->normalized().size(), backToFront);
+}
+
+foundation::Status PainterLayerManager::takeInUnlistedLayers(const std::string& frameID, ProjectModel& project) {
+    const std::string asideFile = paintfiles::unlistedLayersFileName(frameID);
+    const auto asideData = painterfiles::readPainterFile(project, asideFile);
+    if (!asideData || !*asideData) return foundation::Status::success();
+    const auto listData = painterfiles::readPainterFile(project, layersFileName(frameID));
+    if (!listData || !*listData) return foundation::Status::success();
+    auto aside = decodeLayerStack(**asideData);
+    const auto stack = decodeLayerStack(**listData);
+    if (!aside || !stack) return foundation::Status::success();
+    foundation::Dictionary asideRoot = foundation::KeyedUnarchiver::unarchiveValue(**asideData)->asDictionary();
+    // Its layer list names the active layer.
+    asideRoot.remove(kActiveKey);
+    const auto writeAside = [&](const foundation::Array& layers) {
+        asideRoot.set(kLayersKey, layers);
+        auto archive = foundation::KeyedArchiver::archivedData(foundation::Value(asideRoot));
+        if (!archive) return foundation::Status(archive.error());
+        return project.updateRegularFileWithContents(*archive, asideFile);
+    };
+    // Drawn in a window of another size than the listed layers: the layers
+    // aside are carried onto their canvas first, whole, into the files of
+    // new identifiers, which the file aside names only once all are
+    // written; until then carrying starts again from the same files.
+    if (const graphics::Size from = aside->canvas.value_or(windowCanvas()), to = stack->canvas.value_or(windowCanvas());
+        from != to) {
+        const auto mapping =
+            PaintingMapping::betweenCanvases(from, to, painterfiles::paintedPictureSize(project, frameID));
+        foundation::Array carried;
+        std::vector<std::string> carriedAway;
+        for (const PainterLayerPtr& layer : aside->layers) {
+            auto files = readableLayerFiles(project, frameID, layer->UUID);
+            if (!files) return foundation::Status::success();
+            carriedAway.push_back(layerPictureFileName(frameID, layer->UUID));
+            carriedAway.push_back(layerStrokesFileName(frameID, layer->UUID));
+            layer->UUID = FileUtil::createUUID();
+            if (auto written =
+                    writeCarriedLayerFiles(project, frameID, layer->UUID, files->strokes, files->picture, mapping);
+                !written)
+                return written.error();
+            carried.push_back(layer->encode());
+        }
+        if (stack->canvas)
+            asideRoot.set(kCanvasKey, canvasValue(to));
+        else
+            asideRoot.remove(kCanvasKey);
+        if (auto written = writeAside(carried); !written) return written;
+        for (const std::string& name : carriedAway) (void)project.removeRegularFileWithPreferredFilename(name);
+    }
+    std::set<std::string> listed;
+    for (const PainterLayerPtr& layer : stack->layers) listed.insert(layer->UUID);
+    foundation::Array taken, left;
+    for (const PainterLayerPtr& layer : aside->layers) {
+        // Taken in already by a take that stopped before the file aside went.
+        if (listed.contains(layer->UUID)) continue;
+        (stack->layers.size() + taken.size() < kMaximumLayers ? taken : left).push_back(layer->encode());
+    }
+    if (!taken.empty()) {
+        if (auto noted = picturereplacement::addToNote(project, painterfiles::kPicturesBehindFileName, frameID); !noted)
+            return noted;
+        foundation::Dictionary root = foundation::KeyedUnarchiver::unarchiveValue(**listData)->asDictionary();
+        for (const foundation::Value& layer : root.get(kLayersKey).asArray()) taken.push_back(layer);
+        root.set(kLayersKey, taken);
+        root.remove(kFlattenedIntoKey);
+        if (auto written = writeRoot(project, frameID, root); !written) return written;
+    } else if (!left.empty()) {
+        return foundation::Status::success();
+    }
+    return left.empty() ? project.removeRegularFileWithPreferredFilename(asideFile) : writeAside(left);
 }
 
 foundation::Status PainterLayerManager::duplicateFrameID(const std::string& sourceID, const std::string& targetID,
@@ -399,24 +543,11 @@ foundation::Result<std::vector<std::string>> PainterLayerManager::carryPictureIn
             // was, and carrying again starts from the same files.
             const std::string from = layer->UUID;
             layer->UUID = FileUtil::createUUID();
-            const auto strokes = needsFrameStrokes ? *frameStrokes : files->strokes;
-            if (strokes && !strokes->empty()) {
-                auto carried = mappedStrokes(*strokes, *mapping);
-                if (!carried) return carried.error();
-                if (auto written =
-                        project.updateRegularFileWithContents(*carried, layerStrokesFileName(frameID, layer->UUID));
-                    !written)
-                    return written.error();
-                if (layer == active) activeStrokes = std::move(*carried);
-            }
-            if (files->picture) {
-                auto png = mappedLayerPicture(*files->picture, *mapping).pngData();
-                if (!png) return png.error();
-                if (auto written =
-                        project.updateRegularFileWithContents(*png, layerPictureFileName(frameID, layer->UUID));
-                    !written)
-                    return written.error();
-            }
+            auto carried =
+                writeCarriedLayerFiles(project, frameID, layer->UUID,
+                                       needsFrameStrokes ? *frameStrokes : files->strokes, files->picture, *mapping);
+            if (!carried) return carried.error();
+            if (layer == active && *carried) activeStrokes = std::move(*carried);
             carriedAway.push_back(layerPictureFileName(frameID, from));
             carriedAway.push_back(layerStrokesFileName(frameID, from));
         }

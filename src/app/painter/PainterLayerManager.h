@@ -94,16 +94,23 @@ public:
     // Writes every layer's picture and strokes, then the layer information
     // file, each atomically; then removes the files of the layers read from
     // it that are no longer in the stack. Call after encodeLayerInformation.
-    // A file that was there but could not be read is neither written nor
-    // removed (see unreadableParts); when that is the information file, the
-    // stack goes aside instead (paintfiles::unlistedLayersFileName), so that
-    // what was written is never taken for leftovers.
-    foundation::Status saveLayerFiles(const std::string& frameID);
+    // The file records `flattenedInto`, the digest of the frame picture the
+    // stack is about to be flattened into, where there is one (see
+    // flattenedPicture). A file that was there but could not be read is
+    // neither written nor removed (see unreadableParts); when that is the
+    // information file, the stack goes aside instead (paintfiles::
+    // unlistedLayersFileName), so that what was written is never taken for
+    // leftovers, until the list reads again and takes it in
+    // (takeInUnlistedLayers).
+    foundation::Status saveLayerFiles(const std::string& frameID,
+                                      const std::optional<std::string>& flattenedInto = std::nullopt);
     // What of the painting stays in files that are there but could not be
     // read or decoded, in the user's words ("the layer “Sky”", "the list of
     // layers", "the strokes of this frame"): saves leave those files as they
     // are. A removed layer's files stay too, but it is no longer listed.
     std::vector<std::string> unreadableParts() const;
+    // The frame's list of layers is there but cannot be read (restoreLayerFiles).
+    bool layerListUnreadable() const { return layerListUnreadable_; }
     // The frame's stroke file is there but cannot be read.
     void setFrameStrokesUnreadable() { frameStrokesUnreadable_ = true; }
     bool frameStrokesUnreadable() const { return frameStrokesUnreadable_; }
@@ -114,11 +121,13 @@ public:
     bool paintsOverFramePicture() const { return paintsOverFramePicture_; }
     // Replaces the stack with the one stored for the frame; `activeStrokes`
     // (the frame's stroke file) go onto the active layer when its own stroke
-    // file is missing. Returns false when the frame has no stored stack
-    // (also when its file cannot be read). A damaged stack file (of another
-    // shape too: a name that is no text, a layer without its identifier)
-    // leaves the stack as it was and returns why; a layer's picture or stroke
-    // file that cannot be read or decoded leaves that layer without it, kept.
+    // file is missing. Returns false when the frame has no stored stack. A
+    // damaged stack file (of another shape too: a name that is no text, a
+    // layer without its identifier) leaves the stack as it was and returns
+    // why; a layer's picture or stroke file that cannot be read or decoded
+    // leaves that layer without it, kept. While the stack's file cannot be
+    // read, the stack is that of the layers saved aside meanwhile, where
+    // there are some (saveLayerFiles), else none, and returns whether so.
     foundation::Result<bool> restoreLayerFiles(const std::string& frameID,
                                                const std::optional<foundation::Bytes>& activeStrokes);
     // The stack records the canvas its strokes and pictures were drawn on.
@@ -132,6 +141,15 @@ public:
     // The canvas a frame's strokes were drawn on, as its stack records it;
     // none when it does not.
     static std::optional<graphics::Size> drawnCanvas(const std::string& frameID, ProjectModel& project);
+    // The layers a save wrote while the frame's list of layers could not be
+    // read (saveLayerFiles) join the list once it reads again, in front of
+    // its layers and carried onto the canvas it records, as far as the list
+    // has room; the picture is then behind the painting until Back or the
+    // project's opening catches it up (painterfiles::isPictureBehind). The
+    // list is written before the layers aside go, so that a stop between
+    // the two takes in each layer once. Layers aside that cannot be read or
+    // decoded, or a list that cannot, stay as they are.
+    static foundation::Status takeInUnlistedLayers(const std::string& frameID, ProjectModel& project);
     // Copies a frame's stack to another frame under new layer identifiers.
     static foundation::Status duplicateFrameID(const std::string& sourceID, const std::string& targetID,
                                                ProjectModel& project);
@@ -166,6 +184,18 @@ public:
     // parts in the user's words (as unreadableParts names them).
     static foundation::Result<std::vector<std::string>> carryPictureIntoLayers(
         const std::string& frameID, ProjectModel& project, const std::optional<PaintingMapping>& mapping);
+
+    // The digest of the frame picture the stored stack was last flattened
+    // into, as its last save recorded it; none when its file records none
+    // (files of earlier versions, a stack changed since) or cannot be read.
+    static std::optional<std::string> flattenedPicture(const std::string& frameID, ProjectModel& project);
+    // What Back makes of the frame's stored painting, in a window of the
+    // canvas the stack records (this one's when it records none): the
+    // picture the painting started from under its shown layers' pictures.
+    // None when the frame has no stack, or a file of the painting that Back
+    // would leave as it is (unreadableParts) is there but cannot be read or
+    // decoded.
+    static std::optional<graphics::Image> flattenStoredPainting(const std::string& frameID, ProjectModel& project);
 
 private:
     PainterLayerPtr makeNamedLayer();

@@ -48,6 +48,9 @@ foundation::Result<std::shared_ptr<PainterViewController>> PainterViewController
     // reaches it before anything is read.
     if (auto carried = carryPictureIntoPainting(*project, frame->frameID()); !carried)
         return saveFailureError(projectCalled(project->getName()), carried.error());
+    // Layers saved while the list could not be read join it once it can; a
+    // failure leaves them aside for the next opening.
+    (void)PainterLayerManager::takeInUnlistedLayers(frame->frameID(), *project);
     KWImageProducer producer(project);
     auto picture = producer.getOriginialImageForFrameAtIndex(frameIndex);
     if (!picture || picture->isNull()) return cannotOpen("The picture of this frame cannot be read.");

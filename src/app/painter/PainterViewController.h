@@ -147,13 +147,17 @@ private:
     void loadStrokes();
     // Loads the frame's painting into `layers` as paint mode opens it: the
     // stored stack, else the frame's strokes, or the previous frame's when
-    // it has none. Returns the files that could not be decoded, in order
+    // it has none. While the stack cannot be read, the frame's strokes are
+    // those of one of its layers, and only the layers saved aside meanwhile
+    // are loaded. Returns the files that could not be decoded, in order
     // (after a damaged stack nothing more is loaded).
     std::vector<std::string> loadPaintingInto(PainterLayerManager& layers);
     // Keeps a damaged file aside and says so.
     void reportDamaged(const std::string& fileName);
-    // After a damaged file: the painting goes on over the frame's picture as
-    // it looks, which shows all of what was painted.
+    // The frame's picture as it looks under the canvas, which shows all of
+    // what was painted: while the stack cannot be read, and after a damaged
+    // file, when the painting goes on over it (paintOverFramePicture).
+    void showFramePictureUnder();
     void paintOverFramePicture();
     // Saving (PainterViewSave.cpp).
     foundation::Dictionary settingsDictionary() const;

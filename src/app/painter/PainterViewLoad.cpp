@@ -135,10 +135,14 @@ void PainterViewController::reportDamaged(const std::string& fileName) {
     alert->show();
 }
 
-void PainterViewController::paintOverFramePicture() {
+void PainterViewController::showFramePictureUnder() {
     bgImageView_->setImage(framePicture_);
     layerManager_->setImageBackground(framePicture_);
     layerManager_->setFlattenSize(framePicture_.normalized().size());
+}
+
+void PainterViewController::paintOverFramePicture() {
+    showFramePictureUnder();
     layerManager_->setPaintsOverFramePicture();
 }
 
@@ -146,7 +150,14 @@ void PainterViewController::loadStrokes() {
     if (isMasking_) return;
     const std::vector<std::string> damaged = loadPaintingInto(*layerManager_);
     for (const std::string& file : damaged) reportDamaged(file);
-    if (!damaged.empty()) paintOverFramePicture();
+    // While the stack cannot be read its layers show only in the frame's
+    // picture, not over the picture the painting started from. (That
+    // picture is saved again only once the stack reads again, so it never
+    // takes itself in.)
+    if (!damaged.empty())
+        paintOverFramePicture();
+    else if (layerManager_->layerListUnreadable())
+        showFramePictureUnder();
     const std::string id = project_->getFrameList()->getFrameAtIndex(currentFrame_)->frameID();
     openedUnlikePicture_ |= PainterLayerManager::paintingErasedByMask(id, *project_);
     const std::vector<std::string> unreadable = painterfiles::unreadableParts(*project_, id, *layerManager_);
@@ -182,8 +193,10 @@ std::vector<std::string> PainterViewController::loadPaintingInto(PainterLayerMan
     auto restored = layers.restoreLayerFiles(id, ownStrokes ? strokes : std::nullopt);
     if (restored && *restored) return damaged;
     // The frame's strokes are those of one of a damaged stack's layers,
-    // which the frame's picture shows already.
+    // which the frame's picture shows already; so are they while the stack
+    // cannot be read.
     if (!restored) return {PainterLayerManager::layersFileName(id)};
+    if (layers.layerListUnreadable()) return damaged;
     if (strokes && !strokes->empty()) {
         if (auto loaded = layers.decodeLayerInformationFromData(strokes, drawnOn); !loaded)
             damaged.push_back(strokesFile);

@@ -33,8 +33,12 @@ foundation::Status PainterViewController::savePainting() {
     if (!loaded_) layoutCanvasAndLoad();
     saving_ = true;
     // A painting opened and closed as it was leaves every file of the frame
-    // as it was: written again, its picture would only lose by it.
-    const bool changed = paintingChanged();
+    // as it was: written again, its picture would only lose by it. A picture
+    // that a stopped save left behind its painting catches up, once all of
+    // the painting can be read.
+    const std::string id = project_->getFrameList()->getFrameAtIndex(currentFrame_)->frameID();
+    const bool changed = paintingChanged() || (!isMasking_ && painterfiles::isPictureBehind(*project_, id) &&
+                                               painterfiles::unreadableParts(*project_, id, *layerManager_).empty());
     foundation::Status saved = foundation::Status::success();
     if (changed) {
         const foundation::Bytes strokes = layerManager_->encodeLayerInformation();
@@ -42,9 +46,9 @@ foundation::Status PainterViewController::savePainting() {
         // A mask rubs out the frame's own picture; a painting is the stack flattened.
         const graphics::Image picture =
             isMasking_ ? (masked.ok() ? masked->picture : graphics::Image()) : layerManager_->mergeDownAllLayer();
-        saved = masked.ok() ? savePainterFrame(*project_, *imageProducer_, currentFrame_, isMasking_, strokes, picture,
-                                               *masked, *layerManager_)
-                            : foundation::Status(masked.error());
+        saved = masked.ok()
+                    ? savePainterFrame(*project_, currentFrame_, isMasking_, strokes, picture, *masked, *layerManager_)
+                    : foundation::Status(masked.error());
     }
     if (saved) {
         DataManager::sharedDataManager().setValue(settingsDictionary(), paintersettings::kConfigurationKey);

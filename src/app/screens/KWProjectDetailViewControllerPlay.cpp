@@ -30,7 +30,7 @@ void KWProjectDetailViewController::actionPlay() {
     if (!mProject_) return;
     // A project whose files cannot be read has nothing to render: it is told
     // as Edit tells it, not as a project without frames.
-    if (auto unreadable = frameeditor::projectOpenError(*mProject_)) {
+    if (auto unreadable = frameeditor::openProject(mProject_)) {
         showError(unreadable);
         return;
     }

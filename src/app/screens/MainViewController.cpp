@@ -123,7 +123,7 @@ void MainViewController::showFrameEditorWithProject(const ProjectModelPtr& proje
     if (!project || openFailedAlert_) return;
     // A project that cannot be read stays closed and untouched: the editor
     // would save over what it could not read.
-    if (auto error = frameeditor::projectOpenError(*project)) {
+    if (auto error = frameeditor::openProject(project)) {
         auto alert = AlertView::create(foundation::localized("Error"), error->localizedDescription());
         auto weak = foundation::weakFrom(this);
         alert->addButtonWithTitle(foundation::localized("OK"), [weak](AlertView&, int) {

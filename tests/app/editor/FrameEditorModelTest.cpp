@@ -6,10 +6,12 @@
 #include "app/core/FileUtil.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWProjects.h"
+#include "app/core/PictureReplacement.h"
 #include "app/editor/FrameEditorModel.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ChildProcess.h"
 #include "support/HostileFiles.h"
@@ -235,7 +237,7 @@ TEST_F(EditorModelTest, AReplaceCutAfterAnyWriteShowsOnePictureAtTheNextOpening)
         const std::string writer = std::getenv("TOLLIVAR_CUT_WRITER");
         landingsBeforeTheCut = std::atoi(std::getenv("TOLLIVAR_CUT_LANDING"));
         ASSERT_TRUE(writer == "store"   ? producer.storeImage(pictureOf('E'), id)
-                    : writer == "erase" ? savePainterFrame(*project, producer, 0, true, {}, pictureOf('E'), {}, layers)
+                    : writer == "erase" ? savePainterFrame(*project, 0, true, {}, pictureOf('E'), {}, layers)
                                         : frameeditor::replaceFramePicture(*project, producer, pictureOf('E'), id));
         return;
     }
@@ -338,6 +340,31 @@ TEST_F(EditorModelTest, AProjectWhoseFilesCannotBeReadDoesNotOpen) {
         EXPECT_EQ(testsupport::readFileBytes(folder + "/" + c.file), c.contents);  // nothing written
     }
     EXPECT_FALSE(frameeditor::projectOpenError(*ProjectModel::create()).has_value());
+}
+
+// A frame whose picture a stopped painter save left behind its painting
+// catches up when the project opens in the editor (or to play): its picture
+// shows the painting's layers, and the movie is to be made again.
+TEST_F(EditorModelTest, APictureLeftBehindItsPaintingCatchesUpAtTheOpening) {
+    auto stored = projectOfPictures("A");
+    const std::string id = stored->getFrameList()->getFrameAtIndex(0)->frameID();
+    const auto picture = stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value();
+    const foundation::Dictionary layer{{"UUID", "L"}, {"enabled", true}, {"obacity", 1.0}};
+    const foundation::Value list(foundation::Dictionary{{"layers", foundation::Array{layer}}});
+    const std::pair<std::string, foundation::Bytes> painting[] = {
+        {painterfiles::unpaintedFileName(id), picture},
+        {PainterLayerManager::layerPictureFileName(id, "L"),
+         graphics::Image::filled(1024, 576, graphics::RGBA{255, 0, 0, 255}).pngData().value()},
+        {PainterLayerManager::layersFileName(id), foundation::KeyedArchiver::archivedData(list).value()}};
+    for (const auto& [name, bytes] : painting) ASSERT_TRUE(stored->updateRegularFileWithContents(bytes, name));
+    ASSERT_TRUE(picturereplacement::addToNote(*stored, painterfiles::kPicturesBehindFileName, id));
+    auto project = ProjectModel::create(*stored->getProjectPath());
+    EXPECT_FALSE(frameeditor::openProject(project).has_value());
+    const auto after = graphics::Image::decode(
+        project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
+    EXPECT_TRUE(testsupport::pixelNear(after.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}));
+    EXPECT_TRUE(project->getMetaData()->get(projectkeys::kNeedsRendering).asBool());
+    EXPECT_FALSE(painterfiles::isPictureBehind(*project, id));
 }
 
 // What stands in place of a project's list or note when it is no small

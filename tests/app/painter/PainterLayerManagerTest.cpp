@@ -295,25 +295,31 @@ TEST_F(PainterLayerManagerTest, DamagedStackFilesLeaveTheStackAsItWas) {
 }
 
 // The layer information file records the canvas the layers are on, and a
-// copy of the frame keeps it. A value that cannot be a canvas is passed by:
-// the stack reads as one of an earlier version, which records none.
+// copy of the frame keeps it. A value that cannot be a window's canvas is
+// passed by: the stack reads as one of an earlier version, which records none.
 TEST_F(PainterLayerManagerTest, TheStackRecordsItsCanvasAndPassesByOneThatCannotBe) {
-    canvas->setFrame({0, 0, FakeCanvas::kWidth, FakeCanvas::kHeight});
+    canvas->setFrame({0, 0, 1024, 576});  // the tablet's
     paint('a');
     manager->encodeLayerInformation();
     ASSERT_TRUE(manager->saveLayerFiles("S"));
     ASSERT_TRUE(PainterLayerManager::duplicateFrameID("S", "T", *project));
     for (const char* frame : {"S", "T"})
-        EXPECT_EQ(PainterLayerManager::drawnCanvas(frame, *project), (graphics::Size{64, 36})) << frame;
+        EXPECT_EQ(PainterLayerManager::drawnCanvas(frame, *project), (graphics::Size{1024, 576})) << frame;
     using foundation::Array;
     using foundation::Value;
     const std::pair<Value, std::optional<graphics::Size>> cases[] = {
         {Value(), std::nullopt},
-        {Array{Value(568.0), Value(319.5)}, graphics::Size{568, 319.5}},
+        {Array{Value(568.0), Value(319.5)}, graphics::Size{568, 319.5}},  // the phone's
+        {Array{Value::integer(3840), Value::integer(2160)}, graphics::Size{3840, 2160}},
+        {Array{Value(20000.0), Value(11250.0)}, std::nullopt},
+        {Array{Value(3840.5), Value(2160.0)}, std::nullopt},
+        {Array{Value(567.0), Value(319.5)}, std::nullopt},
         {Array{Value(0.0), Value(319.5)}, std::nullopt},
         {Array{Value(1e9), Value(1.0)}, std::nullopt},
+        {Array{Value(-1024.0), Value(-576.0)}, std::nullopt},
         {Array{Value(std::nan("")), Value(1.0)}, std::nullopt},
         {Array{Value(568.0)}, std::nullopt},
+        {Array{Value("1024"), Value("576")}, std::nullopt},
         {Value("568x319.5"), std::nullopt},
     };
     for (const auto& [value, canvas] : cases) {

@@ -1,4 +1,6 @@
 #include "PainterScreenFixture.h"
+#include "app/core/PaintFiles.h"
+#include "app/painter/PaintToolViewController.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PainterLayerTableViewController.h"
@@ -26,7 +28,22 @@ using graphics::Image;
 using graphics::RGBA;
 namespace fs = std::filesystem;
 
-class PainterViewControllerTest : public PainterScreenFixture {};
+class PainterViewControllerTest : public PainterScreenFixture {
+protected:
+    // Back from the frame with nothing drawn: the frame's picture then shows
+    // what the painter showed, and is behind no more. Returns how far it was
+    // from that before (the largest difference of a channel).
+    int backWithNothingDrawn(int64_t index) {
+        const auto picture = [&] { return decoded(fileData(KWImageProducer::frameFileName(frameID(index)))); };
+        if (!open(index, false)) return 255;
+        const Image shown = painter->layerManager()->mergeDownAllLayer();
+        const int before = testsupport::largestDifference(shown, picture());
+        tap(painter->toolPalette()->btnBack());
+        EXPECT_LE(testsupport::largestDifference(shown, picture()), 4);
+        EXPECT_FALSE(painterfiles::isPictureBehind(*project, frameID(index)));
+        return before;
+    }
+};
 
 int difference(RGBA p, RGBA q) { return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}); }
 
@@ -473,7 +490,9 @@ TEST_F(PainterViewControllerTest, AFileThatCannotBeReadIsNeverWrittenOverOrRemov
             EXPECT_TRUE(told(part + ". It was left as it is and the rest was saved"));
             EXPECT_EQ(testsupport::identityOf(path(file)), before);
             EXPECT_EQ(fileData(picture), saved.at(picture));
-            EXPECT_TRUE(file == strokes || fileData(strokes) != saved.at(strokes)) << "the strokes are saved";
+            const bool list = file == PainterLayerManager::layersFileName(id);  // the strokes then go aside
+            EXPECT_TRUE(file == strokes || (fileData(strokes) != saved.at(strokes)) != list) << "the strokes are saved";
+            EXPECT_EQ(fileData(paintfiles::unlistedLayersFileName(id)).has_value(), list);
             if (file.find(other) != std::string::npos && !damaged) {
                 ASSERT_TRUE(notePictureReplacement(*project, id, *fileData(picture),
                                                    graphics::AffineTransform{2, 0, 0, 2, -0.5, -0.5}));
@@ -482,42 +501,91 @@ TEST_F(PainterViewControllerTest, AFileThatCannotBeReadIsNeverWrittenOverOrRemov
                           other);
                 EXPECT_EQ(testsupport::identityOf(path(file)), before) << "after a crop";
             }
+            for (const auto& entry : fs::directory_iterator(*project->getProjectPath()))
+                if (!saved.contains(entry.path().filename())) fs::remove(entry.path());
             fs::remove(path(file));
             for (const auto& [name, bytes] : saved) ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
         }
     }
 }
 
-// A save while the list of layers cannot be read writes the new layer's
-// files without listing them there; once the list reads again, the next
-// opening's sweep does not take them for leftovers.
-TEST_F(PainterViewControllerTest, LayersASaveCouldNotListOutliveTheNextOpeningsSweep) {
+// A save while the list of layers cannot be read writes its layers aside,
+// drawn over the frame's picture as it looks (the frame's strokes are a
+// listed layer's), and a later one goes on with them; the next opening's
+// sweep keeps them. Once the list reads again, Draw and Back, or the
+// project's opening, take them into the list and the picture.
+TEST_F(PainterViewControllerTest, LayersSavedWhileTheListCannotBeReadJoinItOnceItCan) {
+    addFrames(2);
+    const graphics::Point middles[] = {{200, 150}, {600, 150}, {600, 450}};  // of the strokes drawn
+    for (const int64_t atOpening : {0, 1}) {
+        const std::string id = frameID(atOpening), list = PainterLayerManager::layersFileName(id);
+        std::optional<foundation::Bytes> stored;
+        for (const graphics::Point middle : middles) {
+            ASSERT_TRUE(open(atOpening, false));
+            EXPECT_EQ(told("the list of layers"), stored.has_value());
+            const Image shown = decoded(fileData(KWImageProducer::frameFileName(id)));  // all layers
+            EXPECT_TRUE(!stored ||
+                        testsupport::largestDifference(painter->layerManager()->imageBackground(), shown) == 0);
+            ASSERT_TRUE(!stored || middle.y != 150 || painter->layerManager()->addLayerAtIndex(0));
+            drawLine({middle.x - 100, middle.y - 50}, {middle.x + 100, middle.y + 50});
+            EXPECT_EQ(painter->saveAndClose().ok(), !stored);
+            EXPECT_EQ(told("the list of layers. It was left as it is and the rest was saved"), stored.has_value());
+            if (!stored) {
+                stored = fileData(list);
+                testsupport::placeHostile(path(list), testsupport::Hostile::Fifo);
+            }
+        }
+        ASSERT_EQ(painter->layerManager()->layers().size(), 2u) << "the second went on with the layers aside";
+        fs::remove(path(list));
+        ASSERT_TRUE(project->updateRegularFileWithContents(*stored, list));
+        project = ProjectModel::create(*project->getProjectPath());
+        ASSERT_NE(project->getFrameList(), nullptr);
+        advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
+        foundation::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(!atOpening || catchUpPaintedPictures(project).ok());
+        EXPECT_EQ(backWithNothingDrawn(atOpening) > 4, !atOpening) << "caught up at the opening, else at Back";
+        EXPECT_FALSE(fileData(paintfiles::unlistedLayersFileName(id))) << "nothing left aside";
+        EXPECT_EQ(decodeLayerStack(*fileData(list)).value().layers.size(), 3u);
+        const Image picture = decoded(fileData(KWImageProducer::frameFileName(id)));
+        for (const graphics::Point middle : middles)
+            EXPECT_FALSE(testsupport::pixelNear(picture.pixelAt(int(middle.x * 0.625), int(middle.y * 0.625)),
+                                                frameColour(int(atOpening)), 40))
+                << middle.toString();
+    }
+}
+
+// A save of a painting cut short at any write, as a kill there leaves it,
+// leaves the frame's picture behind at worst until the project's next
+// opening, when it stopped after the painting's files, or the painter's
+// next Back from the frame, with nothing drawn.
+TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereCatchesUpAtTheOpeningOrBack) {
     addFrames(1);
-    const std::string id = frameID(0), list = PainterLayerManager::layersFileName(id);
+    const std::string id = frameID(0);
     ASSERT_TRUE(open(0, false));
     drawLine({100, 100}, {300, 200});
     ASSERT_TRUE(painter->saveAndClose());
-    const foundation::Bytes stored = *fileData(list);
-    testsupport::placeHostile(path(list), testsupport::Hostile::Fifo);
-    ASSERT_TRUE(open(0, false));
-    EXPECT_TRUE(told("the list of layers"));
-    ASSERT_TRUE(painter->layerManager()->addLayerAtIndex(0));
-    drawLine({500, 100}, {700, 300});
-    EXPECT_FALSE(painter->saveAndClose());
-    EXPECT_TRUE(told("the list of layers. It was left as it is and the rest was saved"));
-    std::vector<std::string> written;
-    for (const PainterLayerPtr& layer : painter->layerManager()->layers())
-        for (const std::string& name : {PainterLayerManager::layerPictureFileName(id, layer->UUID),
-                                        PainterLayerManager::layerStrokesFileName(id, layer->UUID)})
-            if (fs::exists(path(name))) written.push_back(name);
-    ASSERT_EQ(written.size(), 4u);
-    fs::remove(path(list));
-    ASSERT_TRUE(project->updateRegularFileWithContents(stored, list));
-    auto later = ProjectModel::create(*project->getProjectPath());
-    ASSERT_NE(later->getFrameList(), nullptr);
-    advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
-    foundation::RunLoop::main().runUntilIdle();
-    for (const std::string& name : written) EXPECT_TRUE(fs::exists(path(name))) << name;
+    int stopped = 0, caughtUpAtOpening = 0;
+    for (int passing = 0;; ++passing) {
+        SCOPED_TRACE(testing::Message() << "files failing after " << passing);
+        ASSERT_LT(passing, 40);
+        ASSERT_TRUE(open(0, false));
+        drawLine({100.0 + 20 * passing, 300}, {150.0 + 20 * passing, 500});
+        const bool done = [&] {
+            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
+            return painter->saveAndClose().ok();
+        }();
+        (void)told("");
+        const bool behind = painterfiles::isPictureBehind(*project, id);
+        project = ProjectModel::create(*project->getProjectPath());
+        EXPECT_TRUE(catchUpPaintedPictures(project));
+        const bool caughtUp = behind && !painterfiles::isPictureBehind(*project, id);
+        const int off = backWithNothingDrawn(0);
+        EXPECT_TRUE((behind && !caughtUp) || off <= 4) << off;
+        stopped += behind;
+        caughtUpAtOpening += caughtUp;
+        if (done || (stopped > 0 && !behind)) break;
+    }
+    EXPECT_TRUE(caughtUpAtOpening > 0 && stopped > caughtUpAtOpening) << "cut short after and within its files";
 }
 
 // A crop of a painted frame cut short at any write, as a crash there leaves

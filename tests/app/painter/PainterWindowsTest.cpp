@@ -8,6 +8,7 @@
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingMapping.h"
 #include "app/painter/StrokeCanvasView.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/ImageView.h"
@@ -105,6 +106,23 @@ protected:
     static void dismissAlerts() {
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(ui::kNoButtonIndex, false);
+    }
+    // With `file` of frame 1 unreadable, a stroke over kThird in the phone's
+    // window and a save that leaves the file be; then the file as it was,
+    // and the painter open in the tablet's window.
+    void paintInThePhoneWithout(const std::string& file, testsupport::Hostile unreadable) {
+        const foundation::Bytes kept = *fileData(file);
+        testsupport::placeHostile(path(file), unreadable);
+        useWindow({568, 320});
+        ASSERT_TRUE(open(1, false));
+        dismissAlerts();
+        drawLine(onCanvas({650, 250}), onCanvas({850, 330}));
+        EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
+        dismissAlerts();
+        std::filesystem::remove(path(file));
+        ASSERT_TRUE(project->updateRegularFileWithContents(kept, file));
+        useWindow({1024, 768});
+        ASSERT_TRUE(open(1, false));
     }
     // The frame's picture decoded.
     Image framePicture(int64_t index) const {
@@ -235,23 +253,56 @@ TEST_F(PainterWindowsTest, ACropInAnotherWindowCarriesStrokesOnTheCanvasTheyWere
 TEST_F(PainterWindowsTest, AStackKeepingAFileItCannotReadStaysOnItsCanvas) {
     addFrames(2);
     paintTwoLayers();
-    const std::string picture =
-        PainterLayerManager::layerPictureFileName(frameID(1), painter->layerManager()->layers().at(1)->UUID);
-    const foundation::Bytes kept = *fileData(picture);
-    testsupport::placeHostile(path(picture), testsupport::Hostile::LinkToZero);
-    useWindow({568, 320});
-    ASSERT_TRUE(open(1, false));
-    dismissAlerts();
-    drawLine(onCanvas({650, 250}), onCanvas({850, 330}));
-    EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
-    dismissAlerts();
-    std::filesystem::remove(path(picture));
-    ASSERT_TRUE(project->updateRegularFileWithContents(kept, picture));
-    useWindow({1024, 768});
-    ASSERT_TRUE(open(1, false));
+    paintInThePhoneWithout(
+        PainterLayerManager::layerPictureFileName(frameID(1), painter->layerManager()->layers().at(1)->UUID),
+        testsupport::Hostile::LinkToZero);
     expectStrokesAt({kFirst}, {kSecond, kThird});
 }
 
+// A stack recording a canvas no window of the program has is on this
+// window's: a save keeping a layer file it cannot decode, and so the stack's
+// canvas, carries nothing onto that one. The phone's canvas is kept.
+TEST_F(PainterWindowsTest, AStackRecordingACanvasNoWindowHasIsOnThisWindowsCanvas) {
+    addFrames(2);
+    paintTwoLayers();
+    const std::string id = frameID(1), list = PainterLayerManager::layersFileName(id);
+    const auto& layers = painter->layerManager()->layers();
+    const std::string active = layers.at(0)->UUID,
+                      damaged = PainterLayerManager::layerPictureFileName(id, layers.at(1)->UUID);
+    const auto painted = projectFiles();
+    using foundation::Value;
+    const std::pair<Value, Size> cases[] = {
+        {foundation::Array{Value(20000.0), Value(11250.0)}, kTabletCanvas},
+        {foundation::Array{Value(568.0), Value(319.5)}, Size{568, 319.5}},
+    };
+    for (const auto& [recorded, taken] : cases) {
+        SCOPED_TRACE(taken.toString());
+        auto root = foundation::KeyedUnarchiver::unarchiveValue(painted.at(list)).value().asDictionary();
+        root.set("canvas", recorded);
+        ASSERT_TRUE(
+            project->updateRegularFileWithContents(foundation::KeyedArchiver::archivedData(Value(root)).value(), list));
+        ASSERT_TRUE(project->updateRegularFileWithContents(foundation::Bytes{'b', 'a', 'd'}, damaged));
+        ASSERT_TRUE(open(1, false));
+        dismissAlerts();
+        drawLine({300, 400}, {400, 450});
+        EXPECT_FALSE(painter->saveAndClose()) << "a part cannot be read";
+        dismissAlerts();
+        EXPECT_EQ(PainterLayerManager::drawnCanvas(id, *project), taken);
+        const Image picture = decoded(fileData(PainterLayerManager::layerPictureFileName(id, active)));
+        EXPECT_EQ(picture.size(), (Size{taken.width, double(int(taken.height))})) << "a pixel a point";
+        for (const auto& [name, bytes] : painted) ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
+    }
+}
+
+// A layer saved aside in the phone's window, while the list of layers
+// could not be read, joins the list on its canvas over the spot it was on.
+TEST_F(PainterWindowsTest, ALayerSavedAsideInAnotherWindowJoinsTheListOverItsSpot) {
+    addFrames(2);
+    paintTwoLayers();
+    paintInThePhoneWithout(PainterLayerManager::layersFileName(frameID(1)), testsupport::Hostile::Fifo);
+    ASSERT_EQ(painter->layerManager()->layers().size(), 3u);
+    EXPECT_TRUE(paintedNear(painter->layerManager()->layers()[0]->viewImage->image(), kThird));
+}
 
 // A frame painted for the first time starts with the previous frame's
 // strokes: drawn in the tablet's window, they start the next frame in the
