@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -32,14 +33,25 @@ inline std::string makeLinkedProject(const graphics::Image& picture, int frames,
     }
     list->insertFrame(first, 0);
     const fs::path folder = *project->getProjectPath();
+    // A file takes some 65,000 links at most: past that many frames a copy
+    // of the pictures starts the next run of links.
+    constexpr int kLinksPerPicture = 60000;
+    std::string source = first->frameID();
+    std::vector<FramePtr> made;
     for (int i = 1; i < frames; ++i) {
         FramePtr frame = Frame::create(Frame::kTypePicture);
         if (shape) shape(*frame, i);
-        for (auto name :
-             {&KWImageProducer::frameFileName, &KWImageProducer::previewFileName, &KWImageProducer::thumbnailFileName})
-            fs::create_hard_link(folder / name(first->frameID()), folder / name(frame->frameID()));
-        list->insertFrame(frame, list->getCaptureIndex());
+        for (auto name : {&KWImageProducer::frameFileName, &KWImageProducer::previewFileName,
+                          &KWImageProducer::thumbnailFileName}) {
+            if (i % kLinksPerPicture == 0)
+                fs::copy_file(folder / name(source), folder / name(frame->frameID()));
+            else
+                fs::create_hard_link(folder / name(source), folder / name(frame->frameID()));
+        }
+        if (i % kLinksPerPicture == 0) source = frame->frameID();
+        made.push_back(std::move(frame));
     }
+    list->insertFrames(made, list->getCaptureIndex());
     list->setFrameAtPlayhead(list->getFrameAtIndex(playheadIndex));
     if (!project->saveAllDataToDisk().ok()) {
         std::fprintf(stderr, "cannot save the project\n");

@@ -14,8 +14,6 @@
 #include "platform/library/Pasteboard.h"
 #include "support/RunFolder.h"
 
-#include <QImage>
-#include <QPainter>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -32,14 +30,6 @@ constexpr int kFrames = 2000;
 constexpr int kFewerFrames = 500;
 constexpr double kTarget = 3;
 constexpr double kGrowthTarget = 5;
-
-graphics::Image makePicture() {
-    QImage picture(1280, 720, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    bench::paintBackdrop(painter, 1280, 720);
-    painter.end();
-    return graphics::Image(picture);
-}
 
 // The pictures' files of every frame of a project's folder.
 std::vector<std::string> pictureFiles(const std::string& folder) {
@@ -102,7 +92,7 @@ int main() {
     static const testsupport::RunFolder scratch("paste-bench");
     const fs::path root = scratch.path();
     bench::useApplicationFoldersBelow(root);
-    const graphics::Image picture = makePicture();
+    const graphics::Image picture(bench::backdropPicture(1280, 720));
 
     PasteRun many(picture, kFrames), fewer(picture, kFewerFrames);
     const std::vector<std::string> files = pictureFiles(*many.source->getProjectPath());

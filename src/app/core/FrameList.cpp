@@ -11,6 +11,7 @@ using foundation::Value;
 namespace {
 constexpr double kFrameListVersion = 4.0;
 constexpr const char* kFrameListInfo = "Tollivar frame list";
+constexpr const char* kFramesKey = "FRAMELIST_DATA";
 }  // namespace
 
 FrameList::FrameList() {
@@ -21,7 +22,7 @@ FrameList::FrameList() {
 
 FrameList::FrameList(const Dictionary& dictionary) {
     frames_.reserve(20);
-    for (const Value& entry : dictionary.get("FRAMELIST_DATA").asArray()) {
+    for (const Value& entry : dictionary.get(kFramesKey).asArray()) {
         // An entry that is not a dictionary cannot be a frame; reading it as
         // an empty one would invent a picture frame with no files.
         if (entry.isDictionary()) frames_.push_back(Frame::createWithDictionary(entry.asDictionary()));
@@ -31,8 +32,8 @@ FrameList::FrameList(const Dictionary& dictionary) {
 }
 
 FrameList::FrameList(Dictionary& dictionary, TakingEntries) {
-    Array entries = dictionary.get("FRAMELIST_DATA").asArray();
-    dictionary.remove("FRAMELIST_DATA");
+    Array entries = dictionary.get(kFramesKey).asArray();
+    dictionary.remove(kFramesKey);
     frames_.reserve(entries.size() + 1);
     // From the back, where taking an entry out moves nothing.
     while (!entries.empty()) {
@@ -46,7 +47,7 @@ FrameList::FrameList(Dictionary& dictionary, TakingEntries) {
 }
 
 foundation::Status FrameList::checkStoredDictionary(const Dictionary& dictionary) {
-    for (const Value& entry : dictionary.get("FRAMELIST_DATA").asArray()) {
+    for (const Value& entry : dictionary.get(kFramesKey).asArray()) {
         if (!entry.isDictionary()) continue;
         if (foundation::Status checked = Frame::checkDictionary(entry.asDictionary()); !checked) return checked;
     }
@@ -59,9 +60,11 @@ Dictionary FrameList::encode() const {
     Dictionary dictionary;
     dictionary.set("FRAMELIST_VERSION", Value::real(kFrameListVersion));
     dictionary.set("FRAMELIST_INFO", kFrameListInfo);
-    dictionary.set("FRAMELIST_DATA", frames);
+    dictionary.set(kFramesKey, frames);
     return dictionary;
 }
+
+Array FrameList::storedFrames(const Dictionary& dictionary) { return dictionary.get(kFramesKey).asArray(); }
 
 int64_t FrameList::getCaptureIndex() const {
     for (size_t i = 0; i < frames_.size(); ++i)

@@ -38,6 +38,8 @@ public:
 
     // The "frames.meta" dictionary form: version, banner and frames in order.
     foundation::Dictionary encode() const;
+    // The frames' entries of that form, in order.
+    static foundation::Array storedFrames(const foundation::Dictionary& dictionary);
 
     int64_t count() const { return static_cast<int64_t>(frames_.size()); }
     // Index of the first capture slot, or foundation::kNotFound.

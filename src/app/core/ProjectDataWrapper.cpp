@@ -15,12 +15,10 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 using foundation::Bytes;
@@ -106,82 +104,20 @@ Result<std::optional<Dictionary>> readStoredDictionary(const std::string& file,
     return std::optional(stored->asDictionary());
 }
 
-// The fixed part of the frame list's bound; tests scale it down.
-std::atomic<size_t> fixedFrameListBytes{keys::kMaximumListBytes};
-
-bool isTooLargeError(const Error& error) {
-    return error.domain == foundation::kPOSIXErrorDomain && error.code == EFBIG;
-}
-
 // "frames.meta", read like the other project files up to the fixed bound,
-// and past it only up to what the folder's files with content allow. A list
-// of the fixed bound's size or less never has the folder counted.
+// and past it only up to what the folder's files allow. A list of the
+// fixed bound's size or less never has the folder counted.
 Result<std::optional<Dictionary>> readStoredFrameList(const std::string& folder, const std::string& file) {
-    Result<std::optional<Dictionary>> stored = readStoredDictionary(file, fixedFrameListBytes);
-    if (stored || !isTooLargeError(stored.error())) return stored;
-    Result<std::vector<std::string>> files = FileManager::defaultManager().namesOfFilesWithContent(folder);
-    if (!files) return stored;
-    return readStoredDictionary(file, ProjectDataWrapper::maximumFrameListBytes(files->size()));
-}
-
-// What the XML form adds around a value written alone: the header before
-// it and the closing tag after it.
-size_t standaloneXmlBytes() {
-    static const size_t bytes = [] {
-        constexpr std::string_view kTrue = "<true/>\n";
-        Result<Bytes> alone = foundation::plist::serialize(Value(true), foundation::plist::Format::Xml);
-        return alone ? alone->size() - kTrue.size() : 0;
-    }();
-    return bytes;
-}
-
-// The least a frame takes of its list: its dictionary form written alone,
-// less what a file adds around it (inside the list each of its lines is
-// indented further).
-size_t leastListBytesOf(const Frame& frame) {
-    Result<Bytes> alone = foundation::plist::serialize(Value(frame.encode()), foundation::plist::Format::Xml);
-    return alone ? alone->size() - std::min(alone->size(), standaloneXmlBytes()) : 0;
-}
-
-// The most of "frames.meta" that a save lets `list` take in `folder`: the
-// fixed bound, and for each listed frame as much as it takes itself, up to
-// kListBytesPerFolderEntry for each of its pictures in the folder.
-//
-// The reader counts every file of the folder that holds anything (empty
-// files, as an archive can bring by the hundred thousand, pay for nothing),
-// and so does this, so it never passes the reader's bound while the
-// pictures of the listed frames are there; and nothing removes those while
-// their frame is listed (neither a delete, which
-// removes the pictures of frames no longer listed after writing the shorter
-// list, nor the opening's sweep). A frame pays for no more than itself, so
-// taking frames out of a list that may be written leaves one that may be
-// written too. Only a text longer than its card's pictures pay for takes
-// from the fixed part.
-Result<size_t> writableFrameListBytes(const FrameList& list, const std::string& folder) {
-    Result<std::vector<std::string>> names = FileManager::defaultManager().namesOfFilesWithContent(folder);
-    if (!names) return names.error();
-    std::unordered_map<std::string, uint64_t> pictures;
-    for (const std::string& name : *names)
-        if (auto frameID = KWImageProducer::frameIDOfPictureFile(name)) ++pictures[*frameID];
-    size_t allowed = fixedFrameListBytes;
-    for (const FramePtr& frame : list) {
-        auto found = pictures.find(frame->frameID());
-        if (found == pictures.end() || found->second == 0) continue;
-        // Frames that share an ID share its pictures: they pay once.
-        const uint64_t paid = std::exchange(found->second, 0) * keys::kListBytesPerFolderEntry;
-        allowed += size_t(std::min<uint64_t>(paid, leastListBytesOf(*frame)));
-    }
-    return allowed;
-}
-
-// How far a frame list of `bytes` for `list` passes what a save allows it
-// in `folder` (in a new project, which has none, the fixed bound); 0 when
-// it can be written.
-Result<size_t> frameListExcess(size_t bytes, const FrameList& list, const std::optional<std::string>& folder) {
-    if (bytes <= fixedFrameListBytes) return size_t(0);
-    Result<size_t> allowed = folder ? writableFrameListBytes(list, *folder) : Result<size_t>(fixedFrameListBytes.load());
-    if (!allowed) return allowed.error();
-    return bytes - std::min(bytes, *allowed);
+    Result<std::optional<Dictionary>> stored = readStoredDictionary(file, ProjectDataWrapper::fixedFrameListBytes());
+    if (stored || stored.error().domain != foundation::kPOSIXErrorDomain || stored.error().code != EFBIG) return stored;
+    // Its size, as the read sees it (through a link): what the folder must pay for.
+    std::error_code failed;
+    const uintmax_t size = std::filesystem::file_size(file, failed);
+    if (failed) return stored;
+    Result<size_t> bound =
+        ProjectDataWrapper::readableFrameListBytes(folder, size_t(std::min<uintmax_t>(size, SIZE_MAX)));
+    if (!bound) return stored;
+    return readStoredDictionary(file, *bound);
 }
 
 Error frameListTooLongError(size_t excess) {
@@ -295,31 +231,11 @@ Status ProjectDataWrapper::writeFrameList() {
     if (!list) return *frameListLoadError_;
     auto folder = getProjectPath();
     if (!folder) return noFolderError();
-    Result<Bytes> bytes = foundation::plist::serialize(Value(list->encode()), foundation::plist::Format::Xml);
-    if (!bytes) return bytes.error();
+    Result<WeighedFrameList> weighed = weighFrameList();
+    if (!weighed) return weighed.error();
     // Never a list that an opening would refuse, now or after later deletes.
-    Result<size_t> excess = frameListExcess(bytes->size(), *list, *folder);
-    if (!excess) return excess.error();
-    if (*excess > 0) return frameListTooLongError(*excess);
-    return foundation::writeFileAtomically(path::appending(*folder, keys::kFrameListFile), *bytes);
-}
-
-Result<size_t> ProjectDataWrapper::frameListExcessBytes() {
-    std::shared_ptr<FrameList> list = getFrameList();
-    if (!list) return *frameListLoadError_;
-    Result<Bytes> bytes = foundation::plist::serialize(Value(list->encode()), foundation::plist::Format::Xml);
-    if (!bytes) return bytes.error();
-    return frameListExcess(bytes->size(), *list, getProjectPath());
-}
-
-size_t ProjectDataWrapper::maximumFrameListBytes(uint64_t folderEntries) {
-    const size_t fixed = fixedFrameListBytes;
-    const uint64_t most = (SIZE_MAX - fixed) / keys::kListBytesPerFolderEntry;
-    return fixed + size_t(std::min(folderEntries, most)) * keys::kListBytesPerFolderEntry;
-}
-
-void ProjectDataWrapper::setFixedFrameListBytesForTesting(std::optional<size_t> bytes) {
-    fixedFrameListBytes = bytes.value_or(keys::kMaximumListBytes);
+    if (weighed->excess > 0) return frameListTooLongError(weighed->excess);
+    return foundation::writeFileAtomically(path::appending(*folder, keys::kFrameListFile), weighed->bytes);
 }
 
 Status ProjectDataWrapper::saveFramelistToDisk() {
@@ -441,6 +357,7 @@ Status ProjectDataWrapper::removeRegularFileWithPreferredFilename(const std::str
     if (!isPlainFileName(preferredFilename)) return invalidNameError(preferredFilename);
     auto file = pathForFile(preferredFilename);
     if (!file) return Status::success();  // nothing can exist in a folder that does not
+    forgetPicturesIn({preferredFilename});
     Error error;
     bool removed = FileUtil::removeItemAtPath(*file, &error);
     return statusOf(removed, error);

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class KWImageProducer;
@@ -60,12 +61,14 @@ public:
     // large project does not wait for a listing of its thousands of files.
     std::shared_ptr<FrameList> getFrameList();
     std::optional<foundation::Error> metaDataLoadError() const { return metaDataLoadError_; }
-    // The most of "frames.meta" that is read from a folder of `folderEntries`
-    // files with content: projectkeys::kMaximumListBytes, and past that
-    // kListBytesPerFolderEntry for each (an empty file pays for nothing, so
-    // an archive padded with them brings no larger list). The folder is counted only
-    // for a list past the fixed part, so opening a small project lists
-    // nothing.
+    // The most of "frames.meta" that is read from a folder where
+    // `folderEntries` files pay for it: projectkeys::kMaximumListBytes, and
+    // past that kListBytesPerFolderEntry for each. Files with content pay,
+    // and empty ones up to as many again (the painter leaves emptied canvas
+    // files, which an earlier release counted when it wrote its lists;
+    // an archive padded with empty files brings no more than its files with
+    // content pay for twice). The folder is counted only for a list past the
+    // fixed part, so opening a small project lists nothing.
     //
     // A save allows less: past the fixed part, each listed frame pays for
     // its own bytes, up to kListBytesPerFolderEntry for each of its pictures
@@ -74,10 +77,16 @@ public:
     // is refused (EFBIG in kSaveRefusedDomain, with the reason in the
     // user's words) and nothing is written.
     static size_t maximumFrameListBytes(uint64_t folderEntries);
+    // The bound above for a list of `wanted` bytes in `folder`: the folder's
+    // files are counted, and their sizes asked, only until they pay for
+    // `wanted` (a bound below it when they cannot).
+    static foundation::Result<size_t> readableFrameListBytes(const std::string& folder, size_t wanted);
+    // The fixed part of that bound.
+    static size_t fixedFrameListBytes();
     // How many bytes the frame list, as it stands in memory, takes beyond
     // what a save allows it (0 when it can be saved): for a change to ask
-    // before it is made or drawn. Lists the folder when the list passes the
-    // fixed part.
+    // before it is made or drawn. Past the fixed part it weighs the listed
+    // frames, in order, only until they pay for the list.
     foundation::Result<size_t> frameListExcessBytes();
     // Scales the fixed part of that bound down, for tests that cannot make
     // lists of many megabytes; none restores it.
@@ -221,6 +230,20 @@ private:
     // more than the capture slot. False when there is nothing to write yet.
     foundation::Result<bool> prepareFolderForSave();
     foundation::Status writeFrameList();
+    // The frame list's file as it would be written, and how far it passes
+    // what a save allows (frameListExcessBytes).
+    struct WeighedFrameList {
+        foundation::Bytes bytes;
+        size_t excess = 0;
+    };
+    foundation::Result<WeighedFrameList> weighFrameList();
+    // How many of the frame ID's pictures hold content in `folder`, looked
+    // at until `enough` are found.
+    uint8_t picturesWithContent(const std::string& folder, const std::string& frameID, uint8_t enough);
+    // Called for the frame IDs whose files this project removes, and for
+    // the files it removes by name.
+    void forgetPicturesOf(const std::string& frameID);
+    void forgetPicturesIn(const std::vector<std::string>& removedNames);
     // Records the playhead and the thumbnail frame in the metadata and saves them.
     foundation::Status writeMetaDataAfterFrameList();
     void registerWithProjectList();
@@ -242,6 +265,10 @@ private:
     };
     std::optional<LastCapture> lastCapture_;
 
+    // For each frame ID a save weighed, a bit for each of its pictures
+    // (frame, preview, thumbnail) found with content: a picture keeps its
+    // content until this project removes it, so no save looks at it again.
+    std::unordered_map<std::string, uint8_t> picturesWithContent_;
     foundation::Locked<std::optional<std::string>> projectPath_;
     std::optional<foundation::Dictionary> metaData_;
     std::shared_ptr<FrameList> frameList_;
@@ -292,13 +319,12 @@ inline constexpr size_t kMaximumFileBytes = size_t(128) << 20;
 // painting's layers), which take some 300 bytes a frame.
 inline constexpr size_t kMaximumListBytes = size_t(32) << 20;
 // The frame list alone grows with its project, by any number of frames: past
-// kMaximumListBytes it may take this much more for each file with content in
-// the project's folder (ProjectDataWrapper::maximumFrameListBytes; empty
-// files pay for nothing). A frame comes
-// with its three pictures and takes some 270 bytes of the list (a text card
-// some 460 and its text, a frame with a sound clip some 650), so a save,
-// which counts only the listed frames' pictures, lets plain frames pay for
-// themselves, while a list from an archive can take no more than the files
-// with content it comes with pay for.
+// kMaximumListBytes it may take this much more for each file that pays in
+// the project's folder (ProjectDataWrapper::maximumFrameListBytes). A frame
+// comes with its three pictures and takes some 270 bytes of the list (a
+// text card some 460 and its text, a frame with a sound clip some 650), so
+// a save, which counts only the listed frames' pictures, lets plain frames
+// pay for themselves, while a list from an archive can take no more than
+// the files it comes with pay for.
 inline constexpr size_t kListBytesPerFolderEntry = 256;
 }  // namespace projectkeys

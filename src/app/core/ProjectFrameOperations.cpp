@@ -67,6 +67,7 @@ ProjectDataWrapper::StoredPicture ProjectDataWrapper::storeCapturedPicture(const
     // folder and a listing made for it alone.
     auto notStored = [&](const Error& cause) {
         removeFilesOfUnusedFrameIDs({frame});
+        forgetPicturesOf(frame->frameID());
         if (wasNew) withdrawNewFolder();
         return StoredPicture{nullptr, captureStoreError(cause)};
     };
@@ -124,6 +125,7 @@ Status ProjectDataWrapper::removeFramesInRange(int64_t location, int64_t length)
     // The list on disk names them no more: their files can go, whatever the
     // metadata save says.
     removeFilesOfUnusedFrameIDs(removed);
+    for (const FramePtr& frame : removed) forgetPicturesOf(frame->frameID());
     return folder.value() ? writeMetaDataAfterFrameList() : Status::success();
 }
 
@@ -164,7 +166,13 @@ std::vector<std::string> ProjectDataWrapper::removeLeftoverFiles() {
     std::vector<std::string> removed = projectleftovers::removeUnusedFiles(*folder, scan.unused);
     removed.insert(removed.end(), scan.removed.begin(), scan.removed.end());
     std::sort(removed.begin(), removed.end());
+    forgetPicturesIn(removed);
     return removed;
+}
+
+void ProjectDataWrapper::forgetPicturesIn(const std::vector<std::string>& removedNames) {
+    for (const std::string& name : removedNames)
+        if (auto frameID = KWImageProducer::frameIDOfPictureFile(name)) forgetPicturesOf(*frameID);
 }
 
 void ProjectDataWrapper::scheduleLeftoverSweep() {
@@ -177,7 +185,8 @@ void ProjectDataWrapper::scheduleLeftoverSweep() {
             foundation::DispatchQueue::main().async([folder, weak, unused = std::move(scan.unused)] {
                 // Without the project its list no longer holds the frames in
                 // use: every picture would look unused.
-                if (auto project = weak.lock()) (void)projectleftovers::removeUnusedFiles(folder, unused);
+                if (auto project = weak.lock())
+                    project->forgetPicturesIn(projectleftovers::removeUnusedFiles(folder, unused));
             });
         });
 }

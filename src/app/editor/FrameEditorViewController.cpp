@@ -348,20 +348,28 @@ void FrameEditorViewController::addFrames(const std::vector<FramePtr>& frames, i
 void FrameEditorViewController::insertFramesNow(const std::vector<FramePtr>& frames, int64_t atIndex, bool fromCamera) {
     auto list = project_->getFrameList();
     if (!list) return;
+    const int64_t before = list->count();
     const std::vector<int64_t> placed = frameeditor::insertFrames(*list, frames, atIndex);
     insertStripItems(placed);
     if (fromCamera)
         updateControls(true);
     else
         updateGUIWithStatus(true);
-    updateAllAndSaveProject();
+    if (fromCamera && list->count() == before)
+        updateAfterListChange();
+    else
+        updateAllAndSaveProject();
 }
 
-foundation::Status FrameEditorViewController::updateAllAndSaveProject() {
+void FrameEditorViewController::updateAfterListChange() {
     if (audioController_) audioController_->updateAudioPlayer();
     // The camera's display counts the entries too.
     if (captureViewController_) captureViewController_->updateInfoScreen();
     timeLineNeedsUpdate_ = true;
+}
+
+foundation::Status FrameEditorViewController::updateAllAndSaveProject() {
+    updateAfterListChange();
     return saveProjectReportingFailure();
 }
 

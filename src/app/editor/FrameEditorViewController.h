@@ -312,8 +312,12 @@ private:
     void presentPainterWithOption(int32_t option, const FramePtr& forFrame);
     std::shared_ptr<ui::Button> makeToolbarButton(const char* icon, void (FrameEditorViewController::*action)());
     // The insertion itself, on the main queue. A frame the camera took brings
-    // up no coach mark: the user is still shooting.
+    // up no coach mark: the user is still shooting; and it comes listed and
+    // saved (the store writes the list and metadata before it tells), so a
+    // press saves once, not again here.
     void insertFramesNow(const std::vector<FramePtr>& frames, int64_t atIndex, bool fromCamera = false);
+    // What updateAllAndSaveProject updates, without the save.
+    void updateAfterListChange();
     // updateGUIWithStatus without the coach marks.
     void updateControls(bool enabled);
     // A picture is on its way or the time-lapse runs on the embedded camera.

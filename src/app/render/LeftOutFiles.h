@@ -12,11 +12,13 @@
 #include "app/core/ExpandedFrames.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class LeftOutFiles {
@@ -47,3 +49,26 @@ private:
     std::vector<Item> items_;  // in the order they were met
     std::set<Item> seen_;
 };
+
+// The first frame of `runs` (ExpandedFrames::Run) that plays each of
+// `clips`, null where none does, in the clips' order: the sounds an export
+// could not read are named by their frames. One walk of the runs, however
+// many clips, and only as far as the last one's first frame.
+template <class Runs>
+std::vector<const Frame*> firstFramesPlaying(const Runs& runs, const std::vector<std::shared_ptr<KWAudioClip>>& clips) {
+    std::unordered_map<const KWAudioClip*, const Frame*> first;
+    for (const auto& clip : clips)
+        if (clip) first.emplace(clip.get(), nullptr);
+    size_t unmet = first.size();
+    for (auto run = runs.begin(); unmet > 0 && run != runs.end(); ++run) {
+        const std::shared_ptr<KWAudioClip> audio = (*run).frame->getAudio();
+        auto found = audio ? first.find(audio.get()) : first.end();
+        if (found != first.end() && !found->second) {
+            found->second = (*run).frame.get();
+            --unmet;
+        }
+    }
+    std::vector<const Frame*> frames;
+    for (const auto& clip : clips) frames.push_back(clip ? first[clip.get()] : nullptr);
+    return frames;
+}

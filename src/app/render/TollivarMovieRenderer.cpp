@@ -175,15 +175,10 @@ std::optional<Error> TollivarMovieRenderer::openWriterAt(Session& session, const
     KWAudioMuxer muxer(project());
     muxer.prepareAVMutableComposition(composition, mix);
     // A sound that cannot be read is silence in the movie: the finish says so.
-    for (const auto& clip : muxer.unreadableClips()) {
-        const Frame* frame = nullptr;
-        for (const ExpandedFrames::Run& run : session.frames.runs())
-            if (run.frame->getAudio() == clip) {
-                frame = run.frame.get();
-                break;
-            }
-        leftOutFiles().addSound(frame, clip->fileName().value_or(clip->name().value_or("")));
-    }
+    const auto& unreadable = muxer.unreadableClips();
+    const std::vector<const Frame*> frames = firstFramesPlaying(session.frames.runs(), unreadable);
+    for (size_t i = 0; i < unreadable.size(); ++i)
+        leftOutFiles().addSound(frames[i], unreadable[i]->fileName().value_or(unreadable[i]->name().value_or("")));
     session.audioReader =
         std::make_unique<media::AudioMixReader>(composition ? *composition : media::Composition(), mix.get());
     session.audioInput =

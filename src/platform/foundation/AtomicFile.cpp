@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/RegularFile.h"
 
 #include <algorithm>
@@ -156,6 +157,10 @@ Result<Bytes> readOpened(int fd, const struct stat& info, const std::string& pat
         // more is asked for: a read that stops short of it found the end,
         // and one that gets it found a file that grew, read on below.
         const size_t expected = static_cast<size_t>(info.st_size);
+        if (bytes.capacity() < expected + 1) {
+            bytes.reserve(expected + 1);
+            memory::adviseLargeBlock(bytes.data(), bytes.capacity());
+        }
         bytes.resize(expected + 1);
         size_t got = 0;
         for (;;) {

@@ -50,8 +50,10 @@ FileType typeOf(mode_t mode) {
     return FileType::Other;
 }
 
-// Calls `visit` with the folder's descriptor and the name of each entry of
-// a folder but "." and ".."; the name's data ends in a NUL.
+// Calls `visit` with the folder's descriptor, the name of each entry of a
+// folder but "." and ".." (its data ends in a NUL) and its kind as the
+// listing tells it (DT_UNKNOWN where the file system does not); the listing
+// stops when `visit` returns false.
 template <typename Visit>
 Status forEachEntry(const std::string& path, Visit visit) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
@@ -59,7 +61,7 @@ Status forEachEntry(const std::string& path, Visit visit) {
     errno = 0;
     while (struct dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") visit(::dirfd(dir.get()), name);
+        if (name != "." && name != ".." && !visit(::dirfd(dir.get()), name, entry->d_type)) return {};
         errno = 0;
     }
     if (errno != 0) return fileSystemError(errno, path, false);
@@ -68,15 +70,17 @@ Status forEachEntry(const std::string& path, Visit visit) {
 
 Result<std::vector<std::string>> listFolder(const std::string& path) {
     std::vector<std::string> names;
-    if (Status listed = forEachEntry(path, [&](int, std::string_view name) { names.emplace_back(name); }); !listed)
-        return listed.error();
+    Status listed = forEachEntry(path, [&](int, std::string_view name, unsigned char) {
+        names.emplace_back(name);
+        return true;
+    });
+    if (!listed) return listed.error();
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Copies the contents of `in`, open on `from`, into a new file at `to`.
-Status copyOpenFile(const FileDescriptor& in, const std::string& from, const std::string& to,
-                    const struct stat& info) {
+Status copyOpenFile(const FileDescriptor& in, const std::string& from, const std::string& to, const struct stat& info) {
     // O_EXCL keeps the promise not to replace anything, even against a racing writer.
     const mode_t mode = kOwnFileMode | ((info.st_mode & S_IXUSR) ? 0111 : 0);
     FileDescriptor out = FileDescriptor::open(to, O_WRONLY | O_CREAT | O_EXCL, mode);
@@ -275,16 +279,22 @@ Result<std::vector<std::string>> FileManager::contentsOfDirectory(const std::str
     return listFolder(path);
 }
 
-Result<std::vector<std::string>> FileManager::namesOfFilesWithContent(const std::string& path) const {
-    std::vector<std::string> names;
-    Status listed = forEachEntry(path, [&](int folder, std::string_view name) {
-        struct stat info;
-        if (::fstatat(folder, name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size > 0)
-            names.emplace_back(name);
+std::optional<uint64_t> FileManager::RegularFile::size() const {
+    struct stat info;
+    if (::fstatat(folder_, name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return uint64_t(info.st_size);
+}
+
+Status FileManager::forEachRegularFile(const std::string& path,
+                                       const std::function<bool(const RegularFile&)>& visit) const {
+    return forEachEntry(path, [&](int folder, std::string_view name, unsigned char kind) {
+        if (kind == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(folder, name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) return true;
+            kind = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        return kind != DT_REG || visit(RegularFile(name, folder));
     });
-    if (!listed) return listed.error();
-    return names;
 }
 
 Result<std::vector<std::string>> FileManager::subpathsOfDirectory(const std::string& path) const {

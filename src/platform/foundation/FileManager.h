@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace foundation {
@@ -85,9 +87,25 @@ public:
     // Names of the entries of a folder ("." and ".." left out), sorted by byte
     // order so that callers and files built from a listing are deterministic.
     Result<std::vector<std::string>> contentsOfDirectory(const std::string& path) const;
-    // Names of the folder's regular files that hold at least a byte (links,
-    // folders, empty and special files left out), in no particular order.
-    Result<std::vector<std::string>> namesOfFilesWithContent(const std::string& path) const;
+    // A regular file met by forEachRegularFile: its name, and its size
+    // asked of the file system only when wanted.
+    class RegularFile {
+    public:
+        std::string_view name;  // ends in a NUL
+        // None when it is gone, or no regular file, by now.
+        std::optional<uint64_t> size() const;
+
+    private:
+        friend class FileManager;
+        RegularFile(std::string_view name, int folder) : name(name), folder_(folder) {}
+        int folder_;
+    };
+    // Calls `visit` with each regular file of the folder (links, folders
+    // and special files left out) in no particular order, until it returns
+    // false. The kind comes from the listing itself where the file system
+    // tells it, so a folder of many files costs one listing, not a stat per
+    // file; a caller that needs the sizes of a few stats only those.
+    Status forEachRegularFile(const std::string& path, const std::function<bool(const RegularFile&)>& visit) const;
 
     // Paths relative to `path` of every entry below it at any depth, folders
     // before their contents, sorted per folder. Symbolic links to folders are

@@ -9,6 +9,8 @@
 
 #pragma once
 
+#include <cstddef>
+
 namespace foundation::memory {
 
 // From now on, a block of 4 MiB or more (a picture, an encoder's frame, a
@@ -16,6 +18,14 @@ namespace foundation::memory {
 // thread arena keeps no more than a little of its free top. Called once at
 // start, before the worker threads come.
 void returnLargeBlocksToTheSystem();
+
+// Asks the system to back a large block that is about to be filled (a
+// project's list of frames read or written whole) with huge pages where it
+// gives them on request: a fresh block is otherwise faulted in page by
+// page, which on a virtual machine costs more than filling it. Harmless,
+// and nothing, where the system does not; only worth it for a block that
+// is mapped on its own (see above) and not yet touched.
+void adviseLargeBlock(void* block, size_t bytes);
 
 // Gives back to the system the freed blocks the allocator still keeps in
 // its arenas (after an export, say).

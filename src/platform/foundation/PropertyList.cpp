@@ -29,6 +29,8 @@ Result<Bytes> serialize(const Value& value, Format format) {
     return format == Format::Binary ? codec::serializeBinary(value) : codec::serializeXml(value);
 }
 
+Result<size_t> xmlBytes(const Value& value, int depth) { return codec::xmlBytes(value, depth); }
+
 Result<Value> readFile(const std::string& path) {
     auto bytes = foundation::readFile(path);
     if (!bytes.ok()) return bytes.error();

@@ -33,6 +33,11 @@ inline constexpr int kMaximumDepth = 512;
 // Reads XML or binary, told apart by the binary format's header.
 Result<Value> parse(const Bytes& data);
 Result<Bytes> serialize(const Value& value, Format format);
+// How many bytes `value` adds to an XML file that holds it at nesting
+// `depth` (0: as the file's own value, without the header and end that
+// every file has), measured without writing them; the error serialize gives
+// where it cannot be written.
+Result<size_t> xmlBytes(const Value& value, int depth = 0);
 
 // Whether data begin with the binary format's header.
 bool isBinary(const Bytes& data);

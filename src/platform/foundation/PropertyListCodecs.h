@@ -15,6 +15,7 @@ namespace foundation::plist::codec {
 
 Result<Value> parseXml(const uint8_t* data, size_t size);
 Result<Bytes> serializeXml(const Value& value);
+Result<size_t> xmlBytes(const Value& value, int depth);
 
 bool isBinary(const uint8_t* data, size_t size);
 Result<Value> parseBinary(const uint8_t* data, size_t size);

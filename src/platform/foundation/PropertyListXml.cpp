@@ -2,8 +2,10 @@
 // indentation, the platform's DOCTYPE) and read by a small, strict parser: no
 // external entities or entity declarations are honoured, nesting is limited.
 
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/PropertyListCodecs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -81,14 +83,70 @@ std::string characterName(uint32_t cp) {
 
 // ---- writing ------------------------------------------------------------------
 
+// What the writer would write, counted instead of kept.
+struct ByteCount {
+    size_t size = 0;
+    ByteCount& operator+=(std::string_view text) {
+        size += text.size();
+        return *this;
+    }
+    ByteCount& operator+=(char) {
+        ++size;
+        return *this;
+    }
+    void append(size_t count, char) { size += count; }
+    void append(const char*, size_t count) { size += count; }
+    void append(const char* begin, const char* end) { size += size_t(end - begin); }
+    void append(const std::string&, size_t, size_t count) { size += count; }
+};
+
+// The bytes of a file being written. A large list grows into blocks of
+// its own, each advised as such before it is filled.
+class ByteSink {
+public:
+    ByteSink& operator+=(std::string_view text) {
+        append(text.data(), text.size());
+        return *this;
+    }
+    ByteSink& operator+=(char c) {
+        append(&c, 1);
+        return *this;
+    }
+    void append(size_t count, char c) {
+        room(count);
+        bytes.insert(bytes.end(), count, uint8_t(c));
+    }
+    void append(const char* text, size_t count) {
+        room(count);
+        bytes.insert(bytes.end(), text, text + count);
+    }
+    void append(const char* begin, const char* end) { append(begin, size_t(end - begin)); }
+    void append(const std::string& text, size_t position, size_t count) { append(text.data() + position, count); }
+
+    Bytes bytes;
+
+private:
+    void room(size_t more) {
+        if (bytes.capacity() - bytes.size() >= more) return;
+        Bytes larger;
+        larger.reserve(std::max({bytes.capacity() * 2, bytes.size() + more, size_t(4096)}));
+        memory::adviseLargeBlock(larger.data(), larger.capacity());
+        larger.assign(bytes.begin(), bytes.end());
+        bytes.swap(larger);
+    }
+};
+
+// Writes values into `Out`: a ByteSink, or a ByteCount that only measures
+// what would be written.
+template <class Out>
 class XmlWriter {
 public:
-    Result<Bytes> write(const Value& root) {
-        out_ = kHeader;
-        writeValue(root, 0);
-        if (failure_) return *failure_;
-        out_ += "</plist>\n";
-        return Bytes(out_.begin(), out_.end());
+    // The value at nesting `depth`, after what `out` holds already; the
+    // first failure, if any.
+    std::optional<Error> write(const Value& value, int depth, Out& out) {
+        out_ = &out;
+        writeValue(value, depth);
+        return failure_;
     }
 
 private:
@@ -96,14 +154,14 @@ private:
         if (!failure_) failure_ = writeError(detail);
     }
 
-    void indent(int depth) { out_.append(static_cast<size_t>(depth), '\t'); }
+    void indent(int depth) { out_->append(static_cast<size_t>(depth), '\t'); }
 
     void writeEscaped(const std::string& text) {
         if (!isValidUtf8(text)) return fail("a string is not valid UTF-8");
         if (auto bad = firstNonXmlCharacter(text))
             return fail("a string contains the character " + characterName(*bad) + ", which XML cannot hold");
         size_t runStart = 0;
-        auto flush = [&](size_t end) { out_.append(text, runStart, end - runStart); };
+        auto flush = [&](size_t end) { out_->append(text, runStart, end - runStart); };
         for (size_t i = 0; i < text.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(text[i]);
             const char* replacement = nullptr;
@@ -125,14 +183,14 @@ private:
                     continue;
             }
             flush(i);
-            out_ += replacement;
+            *out_ += replacement;
             runStart = i + 1;
         }
         flush(text.size());
     }
 
     void writeData(const Bytes& data, int depth) {
-        out_ += "<data>\n";
+        *out_ += "<data>\n";
         size_t lineLength = 0;
         indent(depth);
         for (size_t i = 0; i < data.size(); i += 3) {
@@ -143,18 +201,18 @@ private:
                             i + 1 < data.size() ? kBase64Alphabet[(chunk >> 6) & 63] : '=',
                             i + 2 < data.size() ? kBase64Alphabet[chunk & 63] : '='};
             if (lineLength == kBase64LineLength) {
-                out_ += '\n';
+                *out_ += '\n';
                 indent(depth);
                 lineLength = 0;
             }
-            out_.append(quad, 4);
+            out_->append(quad, 4);
             lineLength += 4;
         }
         if (!data.empty()) {
-            out_ += '\n';
+            *out_ += '\n';
             indent(depth);
         }
-        out_ += "</data>\n";
+        *out_ += "</data>\n";
     }
 
     void writeDate(Date date) {
@@ -175,21 +233,21 @@ private:
         std::snprintf(buffer, sizeof buffer, "<date>%04d-%02u-%02uT%02d:%02d:%02dZ</date>\n", static_cast<int>(year),
                       month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
                       static_cast<int>(rest % 60));
-        out_ += buffer;
+        *out_ += buffer;
     }
 
     void writeReal(double value) {
-        out_ += "<real>";
+        *out_ += "<real>";
         if (std::isnan(value)) {
-            out_ += "nan";
+            *out_ += "nan";
         } else if (std::isinf(value)) {
-            out_ += value > 0 ? "inf" : "-inf";
+            *out_ += value > 0 ? "inf" : "-inf";
         } else {
             char buffer[64];
             auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-            out_.append(buffer, end);
+            out_->append(buffer, end);
         }
-        out_ += "</real>\n";
+        *out_ += "</real>\n";
     }
 
     void writeValue(const Value& value, int depth) {
@@ -202,69 +260,69 @@ private:
             case Value::Type::Object:
                 return fail("a native object has no property-list representation");
             case Value::Type::Boolean:
-                out_ += value.asBool() ? "<true/>\n" : "<false/>\n";
+                *out_ += value.asBool() ? "<true/>\n" : "<false/>\n";
                 return;
             case Value::Type::Integer:
-                out_ += "<integer>";
-                out_ += value.isUnsigned() ? std::to_string(value.asUInt()) : std::to_string(value.asInt());
-                out_ += "</integer>\n";
+                *out_ += "<integer>";
+                *out_ += value.isUnsigned() ? std::to_string(value.asUInt()) : std::to_string(value.asInt());
+                *out_ += "</integer>\n";
                 return;
             case Value::Type::Real:
                 return writeReal(value.asDouble());
             case Value::Type::String:
-                out_ += "<string>";
+                *out_ += "<string>";
                 writeEscaped(value.asString());
-                out_ += "</string>\n";
+                *out_ += "</string>\n";
                 return;
             case Value::Type::Data:
                 return writeData(value.asData(), depth);
             case Value::Type::Date:
                 return writeDate(*value.asDate());
             case Value::Type::Uid:
-                out_ += "<dict>\n";
+                *out_ += "<dict>\n";
                 indent(depth + 1);
-                out_ += "<key>";
-                out_ += kUidKey;
-                out_ += "</key>\n";
+                *out_ += "<key>";
+                *out_ += kUidKey;
+                *out_ += "</key>\n";
                 indent(depth + 1);
-                out_ += "<integer>" + std::to_string(value.asUid()) + "</integer>\n";
+                *out_ += "<integer>" + std::to_string(value.asUid()) + "</integer>\n";
                 indent(depth);
-                out_ += "</dict>\n";
+                *out_ += "</dict>\n";
                 return;
             case Value::Type::Array: {
                 Array array = value.asArray();
                 if (array.empty()) {
-                    out_ += "<array/>\n";
+                    *out_ += "<array/>\n";
                     return;
                 }
-                out_ += "<array>\n";
+                *out_ += "<array>\n";
                 for (const Value& element : array) writeValue(element, depth + 1);
                 indent(depth);
-                out_ += "</array>\n";
+                *out_ += "</array>\n";
                 return;
             }
             case Value::Type::Dictionary: {
                 Dictionary dictionary = value.asDictionary();
                 if (dictionary.empty()) {
-                    out_ += "<dict/>\n";
+                    *out_ += "<dict/>\n";
                     return;
                 }
-                out_ += "<dict>\n";
+                *out_ += "<dict>\n";
                 for (const auto& [key, element] : dictionary) {
                     indent(depth + 1);
-                    out_ += "<key>";
+                    *out_ += "<key>";
                     writeEscaped(key);
-                    out_ += "</key>\n";
+                    *out_ += "</key>\n";
                     writeValue(element, depth + 1);
                 }
                 indent(depth);
-                out_ += "</dict>\n";
+                *out_ += "</dict>\n";
                 return;
             }
         }
     }
 
-    std::string out_;
+    Out* out_ = nullptr;
     std::optional<Error> failure_;
 };
 
@@ -645,6 +703,18 @@ Result<Value> parseXml(const uint8_t* data, size_t size) {
     return readGuarded([&] { return XmlReader(data, size).read(); });
 }
 
-Result<Bytes> serializeXml(const Value& value) { return XmlWriter().write(value); }
+Result<Bytes> serializeXml(const Value& value) {
+    ByteSink out;
+    out += kHeader;
+    if (auto failure = XmlWriter<ByteSink>().write(value, 0, out)) return *failure;
+    out += "</plist>\n";
+    return std::move(out.bytes);
+}
+
+Result<size_t> xmlBytes(const Value& value, int depth) {
+    ByteCount count;
+    if (auto failure = XmlWriter<ByteCount>().write(value, depth, count)) return *failure;
+    return count.size;
+}
 
 }  // namespace foundation::plist::codec

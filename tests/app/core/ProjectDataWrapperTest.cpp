@@ -3,11 +3,13 @@
 #include "app/core/SaveFailure.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/FolderReads.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 using foundation::Bytes;
 using foundation::Dictionary;
@@ -328,10 +330,13 @@ TEST_F(FrameListBoundTest, AListPastTheFixedBoundOpensWhileItsFolderPaysForIt) {
         list->insertFrame(frame, list->getCaptureIndex());
     }
     ASSERT_TRUE(project->saveFramelistToDisk());
-    const auto reopened = ProjectModel::create(folder)->getFrameList();
-    ASSERT_TRUE(reopened && reopened->count() == list->count());
+    // Opened, and never saved since: what its save weighs it learns anew.
+    std::vector<ProjectModelPtr> opened{ProjectModel::create(folder), ProjectModel::create(folder)};
+    for (const ProjectModelPtr& reopened : opened)
+        ASSERT_TRUE(reopened->getFrameList() && reopened->getFrameList()->count() == list->count());
 
-    // Emptied pictures pay for nothing, as removed ones do: a folder padded
+    // Emptied pictures pay for nothing towards a save, as removed ones do;
+    // nor, as too many of a folder's files, towards a read: a folder padded
     // with empty files (an archive can bring hundreds of thousands) lets in
     // no larger list.
     const std::string before = readText(listFile);
@@ -340,9 +345,88 @@ TEST_F(FrameListBoundTest, AListPastTheFixedBoundOpensWhileItsFolderPaysForIt) {
             if (name.ends_with(".jpg"))
                 removed ? (void)fs::remove(folder + "/" + name) : fs::resize_file(folder + "/" + name, 0);
         EXPECT_EQ(ProjectModel::create(folder)->frameListOpenError()->code, EFBIG) << removed;
-        EXPECT_EQ(project->saveFramelistToDisk().error().code, EFBIG) << removed;
+        EXPECT_EQ(opened[removed]->saveFramelistToDisk().error().code, EFBIG) << removed;
         EXPECT_EQ(readText(listFile), before);
     }
+}
+
+// The reader counts the folder's files with content and, up to as many
+// again, its empty ones: an earlier release counted every file when it
+// wrote, and the painter leaves emptied canvas files behind, so a list that
+// release wrote near its bound opens; more empty files than that pay for
+// nothing.
+TEST_F(FrameListBoundTest, AListOpensWhileFilesWithContentAndAsManyEmptyOnesPayForIt) {
+    auto project = savedProject(1);
+    const std::string folder = *project->getProjectPath();
+    auto list = project->getFrameList();
+    for (int i = 0; i < 60; ++i) list->insertFrame(Frame::create(Frame::kTypePicture), list->getCaptureIndex());
+    // Written as that release would: no pictures of the frames' own pay here.
+    const auto bytes = foundation::plist::serialize(Value(list->encode()), foundation::plist::Format::Xml);
+    ASSERT_TRUE(foundation::writeFileAtomically(folder + "/frames.meta", *bytes));
+    for (const std::string& name : folderFiles(folder))
+        if (name != "frames.meta" && name != "kelbrin.meta") fs::remove(folder + "/" + name);
+    const uint64_t needed = (bytes->size() - kFixedBytes + 255) / 256;  // the two .meta files pay too
+    // Files with content (the two .meta files among them) and empty ones.
+    struct Case {
+        uint64_t withContent, empty;
+        bool opens;
+    } cases[] = {{needed, 0, true},
+                 {needed - 1, 0, false},
+                 {needed / 2 + 1, needed / 2, true},
+                 {needed / 2 - 2, 5 * needed, false},
+                 {2, 10 * needed, false}};
+    for (const Case& c : cases) {
+        for (const std::string& name : folderFiles(folder))
+            if (name != "frames.meta" && name != "kelbrin.meta") fs::remove(folder + "/" + name);
+        for (uint64_t i = 2; i < c.withContent; ++i)
+            std::ofstream(folder + "/frame-" + std::to_string(i) + ".jpg") << "j";
+        for (uint64_t i = 0; i < c.empty; ++i) std::ofstream(folder + "/canvas-" + std::to_string(i) + ".cnv");
+        auto reopened = ProjectModel::create(folder);
+        EXPECT_EQ(reopened->getFrameList() != nullptr, c.opens) << c.withContent << " with content, " << c.empty;
+        if (auto opened = reopened->getFrameList())
+            EXPECT_EQ(opened->count(), list->count());
+        else
+            EXPECT_EQ(reopened->frameListOpenError()->code, EFBIG);
+    }
+}
+
+// Past the fixed part a save weighs only the frames that pay for the list,
+// through their own pictures, never a listing of the folder; what it found
+// stays known until this project removes a picture, which it weighs again.
+TEST_F(FrameListBoundTest, ASaveListsNoFolderAndForgetsThePicturesItRemoves) {
+    auto project = savedProject(1);
+    const std::string folder = *project->getProjectPath();
+    auto list = project->getFrameList();
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 60; ++i) {
+        frames.push_back(Frame::create(Frame::kTypePicture));
+        for (const std::string& name : picturesOf(frames.back()->frameID()))
+            std::ofstream(folder + "/" + name) << "jpeg";
+    }
+    list->insertFrames(frames, list->getCaptureIndex());
+    // Presses under the full fixed bound, then past the scaled one: each
+    // opens the folder as often (only to make its writes durable).
+    KWImageProducer producer(project);
+    std::vector<int> opens;
+    for (const bool past : {false, true, true, true}) {
+        ProjectDataWrapper::setFixedFrameListBytesForTesting(past ? std::optional(kFixedBytes) : std::nullopt);
+        testsupport::FolderReads reads(folder);
+        auto stored = project->storeCapturedPicture(graphics::Image::filled(64, 36, {9, 9, 9, 255}), producer);
+        ASSERT_TRUE(stored.frame && !stored.error) << opens.size();
+        EXPECT_EQ(reads.savesOf("frames.meta"), 1);
+        EXPECT_EQ(fs::file_size(folder + "/frames.meta") > ProjectDataWrapper::fixedFrameListBytes(), past);
+        opens.push_back(reads.listings());
+        EXPECT_EQ(opens.back(), opens.front()) << opens.size();
+    }
+    testsupport::FolderReads reads(folder);
+    // The pictures of the frames that paid, removed through the project:
+    // the list no longer fits, and no save says it does.
+    for (const FramePtr& frame : frames)
+        for (const std::string& name : picturesOf(frame->frameID()))
+            ASSERT_TRUE(project->removeRegularFileWithPreferredFilename(name));
+    EXPECT_GT(project->frameListExcessBytes().value(), 0u);
+    EXPECT_EQ(project->saveFramelistToDisk().error().code, EFBIG);
+    EXPECT_EQ(reads.listings(), 0);  // refused before anything is written
 }
 
 // Each kind of frame takes less of the list than its files allow.

@@ -13,10 +13,12 @@
 #include "app/widgets/popover/KWPopoverController.h"
 #include "app/widgets/views/HelpManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "support/FolderReads.h"
 
 #include <filesystem>
 #include <functional>
@@ -687,6 +689,30 @@ TEST_F(ShutterUnderHelpTest, FourteenPressesInANewProjectMakeFourteenFramesAndLa
     advance(1);
     EXPECT_EQ(editor->frameEditorHelp(), nullptr);
     EXPECT_LIST_INVARIANTS(editor->project());
+}
+
+// A press saves the list and the metadata once each, and what is on disk
+// then lists the picture, resumes at the capture slot and shows the picture
+// as the project's face.
+TEST_F(ShutterUnderHelpTest, APressSavesTheListAndTheMetadataOnceEach) {
+    openAndWaitForTheCamera(projectOfPictures("AB"));
+    const ProjectModelPtr project = editor->project();
+    testsupport::FolderReads folder(*project->getProjectPath());
+    for (int press = 1; press <= 3; ++press) {
+        pressShutter();
+        advance(CaptureViewController::kGotoCaptureFrameDelay + 1);  // the strip's move to the capture slot
+        EXPECT_EQ(folder.savesOf(projectkeys::kFrameListFile), press);
+        EXPECT_EQ(folder.savesOf(projectkeys::kMetaDataFile), press);
+        const auto list = project->getFrameList();
+        const auto savedList = foundation::plist::readFile(*project->pathForFile(projectkeys::kFrameListFile));
+        const auto meta = foundation::plist::readFile(*project->pathForFile(projectkeys::kMetaDataFile));
+        ASSERT_TRUE(savedList && meta);
+        EXPECT_EQ(int64_t(FrameList::storedFrames(savedList->asDictionary()).size()), list->count());
+        EXPECT_EQ(meta->asDictionary().get(projectkeys::kCurrentFrameIndex).asInt(), list->getCaptureIndex());
+        EXPECT_EQ(meta->asDictionary().get(projectkeys::kThumbFrameID).asString(),
+                  list->getFrameAtIndex(list->getCaptureIndex() - 1)->frameID());
+        EXPECT_LIST_INVARIANTS(project);
+    }
 }
 
 TEST_F(ShutterUnderHelpTest, NoHelpComesUpWhileATimeLapseRunsAndItsShutterStopsItUnderAnyHelp) {

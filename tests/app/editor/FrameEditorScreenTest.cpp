@@ -93,17 +93,19 @@ TEST_F(EditorTest, AddFrameNotificationWithoutFrameChangesNothing) {
     EXPECT_LIST_INVARIANTS(project);
 }
 
-TEST_F(EditorTest, AddFrameNotificationKeepsTheCapturedFrameOnceAndSaves) {
+TEST_F(EditorTest, AddFrameNotificationKeepsTheCapturedFrameOnceAndLeavesItsSaveStanding) {
     auto project = projectOfPictures("AB");
     open(project);
-    auto list = project->getFrameList();
-    FramePtr captured = Frame::create(Frame::kTypePicture);
-    ASSERT_TRUE(KWImageProducer(project).storeImage(pictureOf('C'), captured->frameID()).ok());
-    list->insertFrame(captured, list->getCaptureIndex());  // as the capture screen does
+    // As the capture screen does: stored, listed and saved, then told.
+    KWImageProducer producer(project);
+    FramePtr captured = project->storeCapturedPicture(pictureOf('C'), producer).frame;
+    ASSERT_NE(captured, nullptr);
+    const auto saved = savedListStamp(*project);
     post(n::kAddFrame, {{n::kFrameKey, n::box(captured)}});
     settle();
     EXPECT_EQ(namesOfList(*project), "ABCS");
     EXPECT_EQ(namesOfSavedList(*project), "ABCS");
+    EXPECT_EQ(savedListStamp(*project), saved);
     EXPECT_LIST_INVARIANTS(project);
 }
 

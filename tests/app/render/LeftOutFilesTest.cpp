@@ -5,7 +5,10 @@
 #include "app/core/FrameList.h"
 #include "app/render/LeftOutFiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -46,6 +49,65 @@ TEST(LeftOutFiles, NamesEachOnceByTheFramesPlaceAndCountsTheRest) {
     leftOut.clear();
     EXPECT_TRUE(leftOut.empty());
     EXPECT_FALSE(leftOut.text(movie));
+}
+
+// The runs of a movie, counting each step a walk over them takes.
+struct CountedRuns {
+    const std::vector<ExpandedFrames::Run>& runs;
+    mutable int64_t steps = 0;
+
+    struct Iterator {
+        std::vector<ExpandedFrames::Run>::const_iterator at;
+        int64_t* steps;
+        const ExpandedFrames::Run& operator*() const { return *at; }
+        Iterator& operator++() {
+            ++*steps;
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {runs.begin(), &steps}; }
+    Iterator end() const { return {runs.end(), &steps}; }
+};
+
+// Every unreadable sound is named by the first frame that plays it, found
+// in one walk of the movie however many sounds could not be read.
+TEST(LeftOutFiles, TheFramesOfUnreadableSoundsAreFoundInOneWalk) {
+    constexpr int kFrames = 3000;
+    FrameList list;
+    std::vector<FramePtr> frames;
+    std::vector<std::shared_ptr<KWAudioClip>> clips;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(Frame::create(Frame::kTypePicture));
+        // Every third frame has a sound of its own; every ninth plays the sound before it again.
+        if (i % 3 == 0) clips.push_back(std::make_shared<KWAudioClip>("clip", "record-" + std::to_string(i) + ".m4a"));
+        if (i % 3 == 0 || i % 9 == 1) frames.back()->setAudio(clips.back());
+        list.addFrame(frames.back());
+    }
+    const ExpandedFrames movie = list.getExpandedFrameList();
+    const std::vector<ExpandedFrames::Run>& runs = movie.runs();
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<KWAudioClip>> unreadable;
+    } cases[] = {
+        {"none", {}},
+        {"the first", {clips.front()}},
+        {"every one, last first", {clips.rbegin(), clips.rend()}},
+        {"one no frame plays, and a null", {std::make_shared<KWAudioClip>("gone", "gone.m4a"), nullptr}},
+    };
+    for (const Case& c : cases) {
+        CountedRuns counted{runs};
+        const std::vector<const Frame*> found = firstFramesPlaying(counted, c.unreadable);
+        ASSERT_EQ(found.size(), c.unreadable.size()) << c.what;
+        for (size_t i = 0; i < found.size(); ++i) {
+            const auto first = std::find_if(frames.begin(), frames.end(), [&](const FramePtr& frame) {
+                return c.unreadable[i] && frame->getAudio() == c.unreadable[i];
+            });
+            EXPECT_EQ(found[i], first == frames.end() ? nullptr : first->get()) << c.what << " " << i;
+        }
+        EXPECT_LE(counted.steps, kFrames) << c.what;
+    }
 }
 
 }  // namespace

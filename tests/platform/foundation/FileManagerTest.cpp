@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,14 +214,23 @@ TEST_F(FileManagerTest, CreateDirectoryRules) {
     EXPECT_FALSE(isDirectory);
 }
 
-TEST_F(FileManagerTest, OnlyRegularFilesWithContentCountAsFilesWithContent) {
+// Only regular files are met, each with its own size; the walk stops when asked.
+TEST_F(FileManagerTest, RegularFilesAreMetWithTheirSizesUntilTheWalkStops) {
     ASSERT_TRUE(files.createDirectory(at("d/sub"), true));
-    write("d/full", "x");
+    write("d/full", "xyz");
     write("d/sub/deeper", "x");
     write("d/empty", "");
     ASSERT_EQ(::symlink(at("d/full").c_str(), at("d/link").c_str()), 0);
     ASSERT_EQ(::mkfifo(at("d/fifo").c_str(), 0600), 0);
-    EXPECT_EQ(files.namesOfFilesWithContent(at("d")).value(), std::vector<std::string>{"full"});
+    std::map<std::string, std::optional<uint64_t>> met;
+    ASSERT_TRUE(files.forEachRegularFile(at("d"), [&](const FileManager::RegularFile& file) {
+        met[std::string(file.name)] = file.size();
+        return true;
+    }));
+    EXPECT_EQ(met, (std::map<std::string, std::optional<uint64_t>>{{"empty", 0}, {"full", 3}}));
+    int visits = 0;
+    ASSERT_TRUE(files.forEachRegularFile(at("d"), [&](const FileManager::RegularFile&) { return ++visits < 1; }));
+    EXPECT_EQ(visits, 1);
 }
 
 TEST_F(FileManagerTest, ListingsAreSortedAndComplete) {
@@ -238,7 +249,8 @@ TEST_F(FileManagerTest, ListingsAreSortedAndComplete) {
     auto missing = files.contentsOfDirectory(at("none"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, kFileReadNoSuchFileError);
-    EXPECT_EQ(files.namesOfFilesWithContent(at("none")).error().code, kFileReadNoSuchFileError);
+    EXPECT_EQ(files.forEachRegularFile(at("none"), [](const FileManager::RegularFile&) { return true; }).error().code,
+              kFileReadNoSuchFileError);
     EXPECT_FALSE(files.contentsOfDirectory(at("d/a")).ok());
 }
 

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <signal.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace foundation;
 namespace fs = std::filesystem;
@@ -163,6 +165,29 @@ TEST_F(PropertyListTest, XmlTellsIntegersFromRealsAndEscapesText) {
     EXPECT_EQ(back->asDictionary()["text"].asString(), "a<b & c\rd");
     EXPECT_TRUE(back->asDictionary()["real"].isReal());
     EXPECT_TRUE(back->asDictionary()["int"].isInteger());
+}
+
+// What a value adds to an XML file at a depth is what the file grows by:
+// wrapped in as many arrays, every value leaves the same rest.
+TEST_F(PropertyListTest, XmlBytesAreWhatAValueAddsToAFileAtItsDepth) {
+    std::vector<Value> values{Value(true), Value("text\nover lines\r&<>"), Value(Dictionary{}), cppSample()};
+    for (const auto& [key, value] : cppSample().asDictionary()) values.push_back(value);
+    for (int depth = 0; depth <= 3; ++depth) {
+        std::optional<size_t> rest;
+        for (const Value& value : values) {
+            Value wrapped = value;
+            for (int level = 0; level < depth; ++level) wrapped = Value(Array{wrapped});
+            const auto file = plist::serialize(wrapped, plist::Format::Xml);
+            const auto bytes = plist::xmlBytes(value, depth);
+            ASSERT_TRUE(file && bytes);
+            ASSERT_LT(*bytes, file->size());
+            if (!rest) rest = file->size() - *bytes;
+            EXPECT_EQ(file->size() - *bytes, *rest) << depth << ": " << text(*file);
+        }
+    }
+    const auto unwritable = plist::xmlBytes(Array{Value("bell\a")});
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(unwritable.error().code, plist::kWriteInvalidError);
 }
 
 TEST_F(PropertyListTest, XmlReaderAndWriterHoldTheCharactersPlistlibHolds) {
