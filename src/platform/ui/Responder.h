@@ -47,8 +47,9 @@ struct Event {
 };
 
 // Keys that reach the first responder as keys rather than text. SelectAll,
-// Undo, Redo and Open are the desktop's shortcuts for them (Ctrl+A, Ctrl+Z,
-// Ctrl+Shift+Z, Ctrl+O), named by what they do.
+// Cut, Copy, Paste, Undo, Redo and Open are the desktop's shortcuts for them
+// (Ctrl+A, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Shift+Z, Ctrl+O), named by
+// what they do.
 enum class Key {
     Return,
     Backspace,
@@ -64,6 +65,9 @@ enum class Key {
     PageUp,
     PageDown,
     SelectAll,
+    Cut,
+    Copy,
+    Paste,
     Undo,
     Redo,
     Open,

@@ -49,6 +49,9 @@ bool animating(View& view, double now) {
 
 std::optional<Key> keyFor(const QKeyEvent& event) {
     if (event.matches(QKeySequence::SelectAll)) return Key::SelectAll;
+    if (event.matches(QKeySequence::Cut)) return Key::Cut;
+    if (event.matches(QKeySequence::Copy)) return Key::Copy;
+    if (event.matches(QKeySequence::Paste)) return Key::Paste;
     if (event.matches(QKeySequence::Undo)) return Key::Undo;
     if (event.matches(QKeySequence::Redo)) return Key::Redo;
     if (event.matches(QKeySequence::Open)) return Key::Open;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/text/Clipboard.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -191,6 +192,27 @@ bool EditableText<Base>::insertText(const std::string& text) {
 }
 
 template <class Base>
+void EditableText<Base>::copy() {
+    const TextRange selection = selectedRange();
+    if (editing_ && selection.length > 0) setClipboardText(text_.substr(selection.location, selection.length));
+}
+
+template <class Base>
+void EditableText<Base>::cut() {
+    const TextRange selection = selectedRange();
+    if (!editing_ || selection.length == 0) return;
+    copy();
+    replaceRange(selection, std::string());
+}
+
+template <class Base>
+void EditableText<Base>::paste() {
+    if (!editing_) return;
+    const std::string pasted = pastableText(clipboardText(), holdsOneLine());
+    if (!pasted.empty()) insertText(pasted);
+}
+
+template <class Base>
 void EditableText<Base>::revertEditing() {
     if (!editing_) return;
     ViewPtr keepAlive = this->weak_from_this().lock();
@@ -240,9 +262,17 @@ bool EditableText<Base>::keyPressed(Key key, unsigned modifiers) {
             moveCaret(text_.size(), extend);
             break;
         case Key::SelectAll:
-            anchor_ = 0;
-            caret_ = text_.size();
+            selectAll();
             break;
+        case Key::Cut:
+            cut();
+            return true;
+        case Key::Copy:
+            copy();
+            return true;
+        case Key::Paste:
+            paste();
+            return true;
         case Key::Up:
         case Key::Down:
         case Key::Escape:

@@ -43,8 +43,10 @@ struct TextEditingNotifications {
 // insertText types at the caret, Backspace and Delete remove a character,
 // Left / Right / Home / End move the caret, Return is the subclass's to
 // decide; Shift with the moving keys extends a selection, SelectAll selects
-// everything, and typing or deleting replaces the selection. Every change the user makes is offered to the subclass
-// (its delegate) first and then announced; setting the text in code announces nothing.
+// everything, and typing or deleting replaces the selection. Cut, Copy and
+// Paste go through the desktop's clipboard (Clipboard.h). Every change the
+// user makes, a paste too, is offered to the subclass (its delegate) first
+// and then announced; setting the text in code announces nothing.
 template <class Base>
 class EditableText : public Base {
 public:
@@ -67,6 +69,18 @@ public:
     // them; the caret goes to its end.
     void setSelectedRange(TextRange range);
 
+    // The edit actions, while editing (nothing otherwise). Copy puts the
+    // selected text on the clipboard; with nothing selected it leaves the
+    // clipboard as it is. Cut copies the selection and then deletes it as
+    // Backspace would (a delegate that refuses keeps the text, which is then
+    // copied, not lost). Paste types the clipboard's text in place of the
+    // selection, with what the editor cannot hold left out (pastableText);
+    // an empty clipboard changes nothing.
+    void cut();
+    void copy();
+    void paste();
+    void selectAll() { setSelectedRange(TextRange{0, text_.size()}); }
+
     void tintColorDidChange() override { this->setNeedsDisplay(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -88,6 +102,8 @@ protected:
     virtual void returnKeyPressed() = 0;
     // What of a text set or typed the editor keeps.
     virtual std::string acceptedText(std::string text) const { return text; }
+    // Whether the editor holds one line, for what a paste of several makes.
+    virtual bool holdsOneLine() const { return false; }
 
     size_t caret() const { return caret_; }
     // Offers an edit to the subclass and applies it; false when refused.
