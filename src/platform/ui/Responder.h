@@ -139,6 +139,10 @@ public:
     // The pointer moved over this responder's view (or a view inside it).
     // Returns true when handled; the default passes it on along the chain.
     virtual bool pointerMoved(const PointerMotion& motion);
+    // The mouse's secondary (right) button clicked at a point of the window
+    // over this responder's view: the desktop's way to a context menu.
+    // Returns true when handled; the default passes it on along the chain.
+    virtual bool secondaryClick(graphics::Point windowLocation);
 
 protected:
     // The window whose first responder this can be (views answer theirs).

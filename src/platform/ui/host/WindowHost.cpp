@@ -235,7 +235,12 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override {
         // Touch screens also send mouse events made from their touches.
-        if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton || mouse_) return;
+        if (event->source() != Qt::MouseEventNotSynthesized) return;
+        if (event->button() == Qt::RightButton && !mouse_) {
+            window_->sendSecondaryClick(toPoints(event->position()));
+            return;
+        }
+        if (event->button() != Qt::LeftButton || mouse_) return;
         mouse_ = std::make_shared<Touch>();
         mouse_->windowLocation = toPoints(event->position());
         send(TouchPhase::Began, {mouse_});

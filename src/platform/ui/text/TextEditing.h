@@ -44,7 +44,8 @@ struct TextEditingNotifications {
 // Left / Right / Home / End move the caret, Return is the subclass's to
 // decide; Shift with the moving keys extends a selection, SelectAll selects
 // everything, and typing or deleting replaces the selection. Cut, Copy and
-// Paste go through the desktop's clipboard (Clipboard.h). Every change the
+// Paste go through the desktop's clipboard (Clipboard.h), as do the items of
+// the edit menu that a right click or a long press opens. Every change the
 // user makes, a paste too, is offered to the subclass (its delegate) first
 // and then announced; setting the text in code announces nothing.
 template <class Base>
@@ -80,12 +81,16 @@ public:
     void copy();
     void paste();
     void selectAll() { setSelectedRange(TextRange{0, text_.size()}); }
+    // Begins editing when not yet, and opens the edit menu with the actions
+    // that apply at a point of the view; nothing when none does.
+    void showEditMenu(graphics::Point point);
 
     void tintColorDidChange() override { this->setNeedsDisplay(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool insertText(const std::string& text) override;
     bool keyPressed(Key key, unsigned modifiers) override;
+    bool secondaryClick(graphics::Point windowLocation) override;
     void willMoveToWindow(Window* newWindow) override;
 
 protected:
