@@ -58,4 +58,10 @@ void HostInput::key(int qtKey) {
     QGuiApplication::sendEvent(host_->qWindow(), &event);
 }
 
+void HostInput::control(char letter) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_A + (letter - 'A'), Qt::ControlModifier,
+                    QString(QChar(letter - 'A' + 1)));
+    QGuiApplication::sendEvent(host_->qWindow(), &event);
+}
+
 }  // namespace testsupport

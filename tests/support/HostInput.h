@@ -7,6 +7,7 @@
 //     testsupport::HostInput input(window);
 //     input.turn(centerOf(*strip), -4);  // four wheel notches towards the user
 //     input.key(Qt::Key_Escape);
+//     input.control('V');                // paste
 //     input.click(centerOf(*button));
 //
 // Needs a QGuiApplication (WindowFixture makes one) and a virtual clock:
@@ -40,6 +41,8 @@ public:
     void click(graphics::Point windowLocation);
     // A key pressed (a Qt::Key).
     void key(int qtKey);
+    // Control with a letter ('A' to 'Z'), its control character as the text.
+    void control(char letter);
 
 private:
     std::unique_ptr<ui::WindowHost> host_;

@@ -74,4 +74,9 @@ bool Responder::pointerMoved(const PointerMotion& motion) {
     return next ? next->pointerMoved(motion) : false;
 }
 
+bool Responder::secondaryClick(graphics::Point windowLocation) {
+    Responder* next = nextResponder();
+    return next ? next->secondaryClick(windowLocation) : false;
+}
+
 }  // namespace ui

@@ -47,8 +47,9 @@ struct Event {
 };
 
 // Keys that reach the first responder as keys rather than text. SelectAll,
-// Undo, Redo and Open are the desktop's shortcuts for them (Ctrl+A, Ctrl+Z,
-// Ctrl+Shift+Z, Ctrl+O), named by what they do.
+// Cut, Copy, Paste, Undo, Redo and Open are the desktop's shortcuts for them
+// (Ctrl+A, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Shift+Z, Ctrl+O), named by
+// what they do.
 enum class Key {
     Return,
     Backspace,
@@ -64,6 +65,9 @@ enum class Key {
     PageUp,
     PageDown,
     SelectAll,
+    Cut,
+    Copy,
+    Paste,
     Undo,
     Redo,
     Open,
@@ -135,6 +139,10 @@ public:
     // The pointer moved over this responder's view (or a view inside it).
     // Returns true when handled; the default passes it on along the chain.
     virtual bool pointerMoved(const PointerMotion& motion);
+    // The mouse's secondary (right) button clicked at a point of the window
+    // over this responder's view: the desktop's way to a context menu.
+    // Returns true when handled; the default passes it on along the chain.
+    virtual bool secondaryClick(graphics::Point windowLocation);
 
 protected:
     // The window whose first responder this can be (views answer theirs).

@@ -181,6 +181,16 @@ bool Window::sendPointerMotion(const PointerMotion& motion) {
 
 void Window::sendPointerExit() { toolTips_->pointerLeft(); }
 
+bool Window::sendSecondaryClick(graphics::Point windowLocation) {
+    toolTips_->dismiss();
+    if (ButtonPanel::frontmostPanelInWindow(this)) return false;
+    layoutIfNeeded();
+    View* hit = hitTest(convertPointFromView(windowLocation, nullptr), nullptr);
+    if (!hit) return false;
+    ViewPtr keepAlive = hit->weak_from_this().lock();
+    return hit->secondaryClick(windowLocation);
+}
+
 // ---- title ------------------------------------------------------------------------------
 
 void Window::setTitle(std::string title) {

@@ -77,6 +77,10 @@ public:
     bool sendPointerMotion(const PointerMotion& motion);
     // The pointer left the window.
     void sendPointerExit();
+    // A secondary (right) click at a point of the window: the view under it
+    // and its responder chain get it. Nothing while an alert or action sheet
+    // is up. Returns whether something handled it.
+    bool sendSecondaryClick(graphics::Point windowLocation);
     const ToolTipTracker& toolTips() const { return *toolTips_; }
 
     // ---- title ----------------------------------------------------------------------

@@ -14,9 +14,11 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/TextField.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -242,6 +244,42 @@ TEST_F(KeyboardTest, SelectAllAndShiftArrowsSelectTextThatTypingReplaces) {
     key(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
     graphics::Image picture = ui::renderView(*field);
     EXPECT_GT(controltest::countPixels(picture, Rect(0, 0, 30, 30), controltest::near(255, 178, 178, 30)), 20);
+}
+
+TEST_F(KeyboardTest, ARightClickOrALongPressOpensAnEditMenuOfWhatApplies) {
+    auto field = ui::makeView<ui::TextField>(Rect(10, 10, 300, 30));
+    field->setText("Dusk");
+    window->addSubview(field);
+    QGuiApplication::clipboard()->clear();
+    const QPointF at(centerOf(*field).x, centerOf(*field).y);
+    struct Step {
+        bool longPress;
+        Strings offered;
+        const char* chosen;
+        const char* text;
+        ui::TextRange selection;
+    } steps[] = {
+        {false, {"Select All"}, "Select All", "Dusk", {0, 4}},  // editing begins
+        {false, {"Cut", "Copy"}, "Copy", "Dusk", {0, 4}},
+        {true, {"Cut", "Copy", "Paste"}, "Cut", "", {0, 0}},
+        {true, {"Paste"}, "Paste", "Dusk", {4, 0}},  // what was cut
+    };
+    for (const Step& step : steps) {
+        QMouseEvent click(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        step.longPress ? fingers.longPress(centerOf(*field), 0.8)
+                       : (void)QGuiApplication::sendEvent(host->qWindow(), &click);
+        advance(0.5);
+        const auto sheets = ui::ActionSheet::visibleSheets();
+        ASSERT_EQ(sheets.size(), 1u) << step.chosen;
+        Strings offered;
+        for (int i = 0; i < sheets[0]->numberOfButtons(); ++i) offered.push_back(sheets[0]->buttonTitleAtIndex(i));
+        EXPECT_EQ(offered, step.offered);
+        const auto chosen = std::find(offered.begin(), offered.end(), step.chosen) - offered.begin();
+        tap(sheets[0]->buttonViewAtIndex(int(chosen)));
+        advance(0.5);
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty() && field->isEditing()) << step.chosen;
+        EXPECT_EQ(std::pair(field->text(), field->selectedRange()), std::pair(std::string(step.text), step.selection));
+    }
 }
 
 // ---- grids, keypads and scroll views ------------------------------------------------------------

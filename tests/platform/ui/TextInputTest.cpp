@@ -7,6 +7,8 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,40 @@ TEST_F(TextFieldTest, TheDelegateCanRefuseAnEdit) {
     EXPECT_EQ(field->text(), "Max");
     EXPECT_EQ(delegate.ranges, (std::vector<TextRange>{{3, 0}, {2, 1}}));
     EXPECT_TRUE(events.empty()) << "a refused edit announces nothing";
+}
+
+TEST_F(TextFieldTest, CutCopyAndPasteUseTheClipboardAndAskTheDelegate) {
+    field->setText("Sunrise");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("kept");
+    struct Step {
+        std::vector<Key> keys;
+        const char* copiedElsewhere;  // before the keys, as another program does
+        bool allowChange;
+        Strings asked;  // of the delegate
+        const char* text;
+        TextRange selection;
+        const char* clipboardAfter;
+    } steps[] = {
+        {{Key::Copy, Key::Cut}, nullptr, true, {}, "Sunrise", {7, 0}, "kept"},  // nothing selected
+        {{Key::SelectAll, Key::Copy}, nullptr, true, {}, "Sunrise", {0, 7}, "Sunrise"},
+        {{Key::Cut, Key::Paste}, nullptr, true, {"change:", "change:Sunrise"}, "Sunrise", {7, 0}, "Sunrise"},
+        {{Key::SelectAll, Key::Paste}, "\nTo\r\nday\n", true, {"change:To day"}, "To day", {6, 0}, "\nTo\r\nday\n"},
+        {{Key::SelectAll, Key::Paste}, "", true, {}, "To day", {0, 6}, ""},
+        {{Key::Paste}, "Dusk", false, {"change:Dusk"}, "To day", {0, 6}, "Dusk"},
+        // Control characters and U+FFFF are no text.
+        {{Key::Paste}, "\x01!\x7f\xef\xbf\xbf", true, {"change:!"}, "!", {1, 0}, "\x01!\x7f\xef\xbf\xbf"},
+    };
+    for (const Step& step : steps) {
+        if (step.copiedElsewhere) clipboard->setText(step.copiedElsewhere);
+        delegate.allowChange = step.allowChange;
+        delegate.log.clear();
+        for (Key key : step.keys) window->sendKey(key);
+        EXPECT_EQ(delegate.log, step.asked) << step.text;
+        EXPECT_EQ(std::pair(field->text(), field->selectedRange()), std::pair(std::string(step.text), step.selection));
+        EXPECT_EQ(clipboard->text().toStdString(), step.clipboardAfter) << step.text;
+    }
 }
 
 TEST_F(TextFieldTest, ReturnAsksTheDelegateWhichMayEndEditing) {
@@ -306,14 +342,34 @@ TEST_F(TextViewTest, ReturnTypesALineBreakAndEveryEditIsAnnounced) {
     EXPECT_EQ(delegate.log.back(), "did-end");
 }
 
-TEST_F(TextViewTest, ShiftAndSelectAllMakeNoHiddenSelection) {
-    view->setText("Caption");
+TEST_F(TextViewTest, ItsSelectionShowsAndCutCopyAndPasteKeepItsLines) {
+    view->setText("Caption\nline");
+    view->setTintColor(Color::rgb(1, 0, 0));
     ASSERT_TRUE(view->becomeFirstResponder());
-    window->sendKey(Key::Left, ui::KeyModifierShift);
-    window->sendKey(Key::SelectAll);
-    EXPECT_EQ(view->selectedRange(), (TextRange{6, 0})) << "only the caret moved";
-    window->sendText("!");
-    EXPECT_EQ(view->text(), "Captio!n") << "typing replaced text the view does not show as selected";
+    struct Step {
+        Key key;
+        const char* text;
+        TextRange selection;
+        bool firstLineShown, secondLineShown;  // as selected
+    } steps[] = {
+        {Key::Left, "Caption\nline", {11, 1}, false, true},  // with Shift, as all of them
+        {Key::SelectAll, "Caption\nline", {0, 12}, true, true},
+        {Key::Cut, "", {0, 0}, false, false},
+        {Key::Paste, "Caption\nline", {12, 0}, false, false},  // line break and all
+        {Key::SelectAll, "Caption\nline", {0, 12}, true, true},
+        {Key::Return, "\n", {1, 0}, false, false},  // in place of the selection
+    };
+    for (const Step& step : steps) {
+        window->sendKey(step.key, ui::KeyModifierShift);
+        EXPECT_EQ(view->text(), step.text) << int(step.key);
+        EXPECT_EQ(view->selectedRange(), step.selection) << int(step.key);
+        graphics::Image picture = ui::renderView(*view);
+        for (int line : {0, 1}) {
+            Rect band(0, view->textContainerInset().top + (line + 0.2) * view->font().lineHeight(), 200, 8);
+            const bool shown = controltest::countPixels(picture, band, controltest::near(255, 178, 178, 30)) > 10;
+            EXPECT_EQ(shown, line ? step.secondLineShown : step.firstLineShown) << int(step.key) << " line " << line;
+        }
+    }
 }
 
 TEST_F(TextViewTest, AReadOnlyViewTakesNoKeyboardAndMeasuresItsLines) {

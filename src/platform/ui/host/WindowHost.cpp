@@ -49,6 +49,9 @@ bool animating(View& view, double now) {
 
 std::optional<Key> keyFor(const QKeyEvent& event) {
     if (event.matches(QKeySequence::SelectAll)) return Key::SelectAll;
+    if (event.matches(QKeySequence::Cut)) return Key::Cut;
+    if (event.matches(QKeySequence::Copy)) return Key::Copy;
+    if (event.matches(QKeySequence::Paste)) return Key::Paste;
     if (event.matches(QKeySequence::Undo)) return Key::Undo;
     if (event.matches(QKeySequence::Redo)) return Key::Redo;
     if (event.matches(QKeySequence::Open)) return Key::Open;
@@ -232,7 +235,12 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override {
         // Touch screens also send mouse events made from their touches.
-        if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton || mouse_) return;
+        if (event->source() != Qt::MouseEventNotSynthesized) return;
+        if (event->button() == Qt::RightButton && !mouse_) {
+            window_->sendSecondaryClick(toPoints(event->position()));
+            return;
+        }
+        if (event->button() != Qt::LeftButton || mouse_) return;
         mouse_ = std::make_shared<Touch>();
         mouse_->windowLocation = toPoints(event->position());
         send(TouchPhase::Began, {mouse_});

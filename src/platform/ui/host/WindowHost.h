@@ -7,8 +7,9 @@
 // default); the Qt window starts at that size and, when resized, shows the
 // tree scaled to fit, centred on black. The host repaints when the tree asks
 // for a composite, and every 1/60 s on the run loop while animations run.
-// Mouse presses, drags and releases become one finger, touch screens give
-// one finger per touch point, the wheel goes to the view under the pointer
+// Mouse presses, drags and releases become one finger (a right click is a
+// secondary click: Window::sendSecondaryClick), touch screens give one
+// finger per touch point, the wheel goes to the view under the pointer
 // (Window::sendWheel), keys go to the tree's window (Window::sendKey:
 // alerts, the first responder, then the views on screen), the title follows
 // the tree window's title, and closing the Qt window or Ctrl+Q (the

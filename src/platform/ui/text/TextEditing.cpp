@@ -1,7 +1,11 @@
 #include "platform/ui/text/TextEditing.h"
 
+#include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/text/Clipboard.h"
+#include "platform/ui/text/EditMenu.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -56,7 +60,15 @@ std::string withoutLineBreaks(const std::string& text) {
 template <class Base>
 EditableText<Base>::EditableText(const graphics::Rect& frame, graphics::Font font,
                                  TextEditingNotifications notifications)
-    : Base(frame), notifications_(notifications), font_(std::move(font)) {}
+    : Base(frame), notifications_(notifications), font_(std::move(font)) {
+    // A touch screen's way to the edit menu. The recogniser belongs to the
+    // view, so its action never outlives it.
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->addTarget([this](GestureRecognizer& recognizer) {
+        if (recognizer.state() == GestureState::Began) showEditMenu(recognizer.locationInView(this));
+    });
+    this->addGestureRecognizer(std::move(press));
+}
 
 template <class Base>
 void EditableText<Base>::setText(std::string text) {
@@ -191,6 +203,55 @@ bool EditableText<Base>::insertText(const std::string& text) {
 }
 
 template <class Base>
+void EditableText<Base>::copy() {
+    const TextRange selection = selectedRange();
+    if (editing_ && selection.length > 0) setClipboardText(text_.substr(selection.location, selection.length));
+}
+
+template <class Base>
+void EditableText<Base>::cut() {
+    const TextRange selection = selectedRange();
+    if (!editing_ || selection.length == 0) return;
+    copy();
+    replaceRange(selection, std::string());
+}
+
+template <class Base>
+void EditableText<Base>::paste() {
+    if (!editing_) return;
+    const std::string pasted = pastableText(clipboardText(), holdsOneLine());
+    if (!pasted.empty()) insertText(pasted);
+}
+
+template <class Base>
+void EditableText<Base>::showEditMenu(graphics::Point point) {
+    if (!editing_ && !becomeFirstResponder()) return;
+    const TextRange selection = selectedRange();
+    std::vector<EditMenu::Item> items;
+    std::weak_ptr<View> weak = this->weak_from_this();
+    const auto offer = [&](const char* title, void (EditableText::*action)()) {
+        items.push_back({foundation::localized(title), [weak, action] {
+                             if (auto self = weak.lock()) (static_cast<EditableText&>(*self).*action)();
+                         }});
+    };
+    if (selection.length > 0) {
+        offer("Cut", &EditableText::cut);
+        offer("Copy", &EditableText::copy);
+    }
+    if (!pastableText(clipboardText(), holdsOneLine()).empty()) offer("Paste", &EditableText::paste);
+    if (selection.length < text_.size()) offer("Select All", &EditableText::selectAll);
+    if (items.empty()) return;
+    std::make_shared<EditMenu>(std::move(items))->showFromRect(graphics::Rect(point.x, point.y, 1, 1), this, true);
+}
+
+template <class Base>
+bool EditableText<Base>::secondaryClick(graphics::Point windowLocation) {
+    if (!editing_ && !this->canBecomeFirstResponder()) return Base::secondaryClick(windowLocation);
+    showEditMenu(this->convertPointFromView(windowLocation, nullptr));
+    return true;
+}
+
+template <class Base>
 void EditableText<Base>::revertEditing() {
     if (!editing_) return;
     ViewPtr keepAlive = this->weak_from_this().lock();
@@ -240,9 +301,17 @@ bool EditableText<Base>::keyPressed(Key key, unsigned modifiers) {
             moveCaret(text_.size(), extend);
             break;
         case Key::SelectAll:
-            anchor_ = 0;
-            caret_ = text_.size();
+            selectAll();
             break;
+        case Key::Cut:
+            cut();
+            return true;
+        case Key::Copy:
+            copy();
+            return true;
+        case Key::Paste:
+            paste();
+            return true;
         case Key::Up:
         case Key::Down:
         case Key::Escape:

@@ -43,8 +43,11 @@ struct TextEditingNotifications {
 // insertText types at the caret, Backspace and Delete remove a character,
 // Left / Right / Home / End move the caret, Return is the subclass's to
 // decide; Shift with the moving keys extends a selection, SelectAll selects
-// everything, and typing or deleting replaces the selection. Every change the user makes is offered to the subclass
-// (its delegate) first and then announced; setting the text in code announces nothing.
+// everything, and typing or deleting replaces the selection. Cut, Copy and
+// Paste go through the desktop's clipboard (Clipboard.h), as do the items of
+// the edit menu that a right click or a long press opens. Every change the
+// user makes, a paste too, is offered to the subclass (its delegate) first
+// and then announced; setting the text in code announces nothing.
 template <class Base>
 class EditableText : public Base {
 public:
@@ -67,11 +70,27 @@ public:
     // them; the caret goes to its end.
     void setSelectedRange(TextRange range);
 
+    // The edit actions, while editing (nothing otherwise). Copy puts the
+    // selected text on the clipboard; with nothing selected it leaves the
+    // clipboard as it is. Cut copies the selection and then deletes it as
+    // Backspace would (a delegate that refuses keeps the text, which is then
+    // copied, not lost). Paste types the clipboard's text in place of the
+    // selection, with what the editor cannot hold left out (pastableText);
+    // an empty clipboard changes nothing.
+    void cut();
+    void copy();
+    void paste();
+    void selectAll() { setSelectedRange(TextRange{0, text_.size()}); }
+    // Begins editing when not yet, and opens the edit menu with the actions
+    // that apply at a point of the view; nothing when none does.
+    void showEditMenu(graphics::Point point);
+
     void tintColorDidChange() override { this->setNeedsDisplay(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool insertText(const std::string& text) override;
     bool keyPressed(Key key, unsigned modifiers) override;
+    bool secondaryClick(graphics::Point windowLocation) override;
     void willMoveToWindow(Window* newWindow) override;
 
 protected:
@@ -88,6 +107,8 @@ protected:
     virtual void returnKeyPressed() = 0;
     // What of a text set or typed the editor keeps.
     virtual std::string acceptedText(std::string text) const { return text; }
+    // Whether the editor holds one line, for what a paste of several makes.
+    virtual bool holdsOneLine() const { return false; }
 
     size_t caret() const { return caret_; }
     // Offers an edit to the subclass and applies it; false when refused.

@@ -5,13 +5,15 @@
 // Editing begins when the field becomes the window's first responder (a tap
 // on it, or becomeFirstResponder) and ends when it resigns. Keys reach it
 // through the first responder: insertText types at the caret, Backspace and
-// Delete remove a character, Left / Right / Home / End move the caret,
-// Return asks the delegate's textFieldShouldReturn and, unless it refuses,
-// ends editing, and Escape puts the text back as it was when editing began
-// and ends editing (a rename the user cancels). Every change the user
-// makes is offered to the delegate first and then announced with
-// EditingChanged and the text-did-change notification; setting the text in
-// code announces nothing.
+// Delete remove a character, Left / Right / Home / End move the caret
+// (Shift extends a selection), Ctrl+A, Ctrl+X, Ctrl+C and Ctrl+V select
+// all, cut, copy and paste (several lines pasted join into one), Return
+// asks the delegate's textFieldShouldReturn and, unless it refuses, ends
+// editing, and Escape puts the text back as it was when editing began and
+// ends editing (a rename the user cancels). Every change the user makes is
+// offered to the delegate first and then announced with EditingChanged and
+// the text-did-change notification; setting the text in code announces
+// nothing.
 //
 // Notifications are posted on the default centre with the field (as a
 // TextField pointer) as their object.
@@ -108,6 +110,7 @@ protected:
     void returnKeyPressed() override;
     // Line breaks are dropped.
     std::string acceptedText(std::string text) const override;
+    bool holdsOneLine() const override { return true; }
 
 private:
     void clear();

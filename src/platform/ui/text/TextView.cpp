@@ -56,9 +56,9 @@ Size TextView::sizeThatFits(Size size) const {
     return Size{size.width, std::ceil(lines * layout.lineHeight - 1e-9) + inset_.top + inset_.bottom};
 }
 
-Point TextView::caretPosition(double width) const {
-    // The text up to the caret, laid out alone, ends where the caret is.
-    std::string before = text().substr(0, caret());
+Point TextView::positionOf(size_t offset, double width) const {
+    // The text up to the offset, laid out alone, ends where the offset is.
+    std::string before = text().substr(0, offset);
     if (before.empty()) return Point{0, 0};
     LabelTextLayout layout = layoutLabelText(before, font(), width, 0, LineBreakMode::WordWrap);
     if (layout.lines.empty()) return Point{0, 0};
@@ -69,7 +69,7 @@ Point TextView::caretPosition(double width) const {
 double TextView::scrollOffset(const Rect& rect) const {
     if (!isEditing()) return 0;
     double lineHeight = font().lineHeight();
-    double caretBottom = (caretPosition(rect.size.width).y + 1) * lineHeight;
+    double caretBottom = (positionOf(caret(), rect.size.width).y + 1) * lineHeight;
     return caretBottom > rect.size.height ? caretBottom - rect.size.height : 0;
 }
 
@@ -78,23 +78,38 @@ void TextView::drawRect(graphics::GraphicsContext& context, const Rect&) {
     if (rect.size.width <= 0) return;
     double shift = scrollOffset(rect);
     LabelTextLayout layout = layoutLabelText(text(), font(), rect.size.width, 0, LineBreakMode::WordWrap);
+    // Where a position (line index and x) of the laid-out text is drawn.
+    auto drawnAt = [&](Point position) {
+        size_t line = static_cast<size_t>(position.y);
+        double lineWidth = line < layout.widths.size() ? layout.widths[line] : position.x;
+        double x = rect.origin.x + position.x;
+        if (textAlignment() == graphics::TextAlignment::Center) x += (rect.size.width - lineWidth) / 2;
+        if (textAlignment() == graphics::TextAlignment::Right) x += rect.size.width - lineWidth;
+        return Point{x, rect.origin.y - shift + position.y * layout.lineHeight};
+    };
     context.saveGState();
     context.clipToRect(bounds());
+    if (TextRange selection = selectedRange(); isEditing() && selection.length > 0) {
+        // Each line of the selection from where it starts on that line to where it ends.
+        Point from = positionOf(selection.location, rect.size.width);
+        Point to = positionOf(selection.location + selection.length, rect.size.width);
+        context.setFillColor(tintColor().withAlpha(0.3));
+        for (double line = from.y; line <= to.y; ++line) {
+            size_t index = static_cast<size_t>(line);
+            double end = line == to.y ? to.x : index < layout.widths.size() ? layout.widths[index] : 0;
+            Point start = drawnAt(Point{line == from.y ? from.x : 0, line});
+            Point stop = drawnAt(Point{end, line});
+            context.fillRect(Rect(start.x, start.y, stop.x - start.x, layout.lineHeight));
+        }
+    }
     context.setFillColor(textColor());
     double height = layout.lineHeight * static_cast<double>(layout.lines.size());
     drawLabelText(context, layout, Rect(rect.origin.x, rect.origin.y - shift, rect.size.width, height), font(),
                   textAlignment());
-    if (isEditing()) {
-        Point caret = caretPosition(rect.size.width);
-        double lineWidth = caret.x;
-        size_t line = static_cast<size_t>(caret.y);
-        if (line < layout.widths.size()) lineWidth = layout.widths[line];
-        double x = rect.origin.x + caret.x;
-        if (textAlignment() == graphics::TextAlignment::Center) x += (rect.size.width - lineWidth) / 2;
-        if (textAlignment() == graphics::TextAlignment::Right) x += rect.size.width - lineWidth;
-        double y = rect.origin.y - shift + caret.y * layout.lineHeight;
+    if (isEditing() && selectedRange().length == 0) {
+        Point at = drawnAt(positionOf(caret(), rect.size.width));
         context.setFillColor(tintColor());
-        context.fillRect(Rect(std::min(x, rect.maxX() - kCaretWidth), y, kCaretWidth, font().lineHeight()));
+        context.fillRect(Rect(std::min(at.x, rect.maxX() - kCaretWidth), at.y, kCaretWidth, font().lineHeight()));
     }
     context.restoreGState();
 }
@@ -103,12 +118,7 @@ void TextView::drawRect(graphics::GraphicsContext& context, const Rect&) {
 
 bool TextView::shouldEndEditing() { return !editable_ || DelegatingEditableText::shouldEndEditing(); }
 
-bool TextView::keyPressed(Key key, unsigned modifiers) {
-    if (isEditing() && key == Key::SelectAll) return false;
-    return EditableText::keyPressed(key, modifiers & ~KeyModifierShift);
-}
-
-void TextView::returnKeyPressed() { replaceRange(TextRange{caret(), 0}, "\n"); }
+void TextView::returnKeyPressed() { replaceRange(selectedRange(), "\n"); }
 
 // ---- touches ----------------------------------------------------------------------------
 

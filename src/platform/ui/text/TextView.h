@@ -1,10 +1,11 @@
 #pragma once
 
 // A multi-line text area, editable by default. Editing works as in the text
-// field (first responder, caret, keys through the responder chain), except
-// that Return types a line break. Every change the user makes is offered to
-// the delegate, then told to it (textViewDidChange) and posted as the
-// text-did-change notification; setting the text in code does neither.
+// field (first responder, caret and selection, keys through the responder
+// chain, cut, copy and paste), except that Return types a line break. Every
+// change the user makes is offered to the delegate, then told to it
+// (textViewDidChange) and posted as the text-did-change notification;
+// setting the text in code does neither.
 //
 // Notifications are posted on the default centre with the text view (as a
 // TextView pointer) as their object.
@@ -64,10 +65,6 @@ public:
     void drawRect(graphics::GraphicsContext& context, const graphics::Rect& rect) override;
 
     bool canBecomeFirstResponder() const override { return editable_; }
-    // Only the caret moves here: a text view draws no selection, so none is
-    // made that typing could replace unseen (Shift is ignored, select-all
-    // is left to others).
-    bool keyPressed(Key key, unsigned modifiers) override;
 
     // A tap begins editing; the view keeps its touches to itself.
     void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -78,12 +75,12 @@ public:
 protected:
     // A view made read-only is not asked whether it may stop.
     bool shouldEndEditing() override;
-    // Types a line break.
+    // Types a line break in place of the selection.
     void returnKeyPressed() override;
 
 private:
-    // Line index and x of the caret in the laid-out text.
-    graphics::Point caretPosition(double width) const;
+    // Line index and x of a text offset in the text laid out in `width`.
+    graphics::Point positionOf(size_t offset, double width) const;
     // How far the text is shifted up so the caret's line stays in view.
     double scrollOffset(const graphics::Rect& rect) const;
 

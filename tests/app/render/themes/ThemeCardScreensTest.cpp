@@ -3,6 +3,7 @@
 
 #include "ThemeTestSupport.h"
 #include "app/core/KWImageProducer.h"
+#include "app/core/KWPasteboardHandler.h"
 #include "app/core/KWProjects.h"
 #include "app/render/themes/ThemeCardEditViewController.h"
 #include "app/render/themes/ThemeCardTableViewController.h"
@@ -12,10 +13,13 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "support/HostInput.h"
 #include "support/TempAppFolders.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <filesystem>
 #include <regex>
 #include <gtest/gtest.h>
@@ -312,4 +316,37 @@ TEST_F(CardEditorNearTheBound, ATextTooLongIsRefusedAtDoneSayingByHowMuch) {
     EXPECT_EQ(frame->getTheme()->text(), std::string(typed - over, 'w'));
     EXPECT_NE(picture(), oldPicture);
     EXPECT_TRUE(project->saveFramelistToDisk());
+}
+
+TEST_F(CardEditorNearTheBound, ATextPastedWithCtrlVIsTakenAndOneTooLongRefusedAtDone) {
+    auto editor = showListedEditor();
+    // Frames copied in the editor wait on the application's own pasteboard meanwhile.
+    KWPasteboardHandler(project).setFramesInPasteboard({frame});
+    testsupport::HostInput input(window);
+    for (const std::string& copied : {std::string(3 * kFixedBytes, 'w'), std::string("Later\nthat day")}) {
+        const bool tooLong = copied.size() > kFixedBytes;
+        input.click(centerOf(*editor->textViewCardEdit()));
+        input.control('A');
+        input.control('X');
+        EXPECT_EQ(editor->textViewCardEdit()->text(), "");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(copied));  // by another program
+        input.control('V');
+        EXPECT_EQ(editor->textViewCardEdit()->text(), copied);
+        input.control('A');
+        input.control('C');
+        input.click(centerOf(*editor->closeButton()));
+        advance(0.5);
+        RunLoop::main().runUntilIdle();
+        const auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), tooLong ? 1u : 0u);
+        for (const auto& alert : alerts) {
+            EXPECT_EQ(alert->title(), "Text Too Long");
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        EXPECT_EQ(frame->getTheme()->text(), tooLong ? "Hello" : copied);
+        EXPECT_EQ(finished.size(), tooLong ? 0u : 1u);
+        // Neither copy spoils the other.
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), copied);
+        EXPECT_EQ(KWPasteboardHandler(project).getNumberOfFramesInPasteboard(), 1);
+    }
 }
