@@ -49,6 +49,8 @@ public:
         log.push_back(key == ui::Key::Return      ? "<return>"
                       : key == ui::Key::Backspace ? "<backspace>"
                       : key == ui::Key::Open      ? "<open>"
+                      : key == ui::Key::Cut       ? "<cut>"
+                      : key == ui::Key::Delete    ? "<delete>"
                                                   : "<key>");
         return true;
     }
@@ -398,7 +400,10 @@ TEST_F(WindowHostTest, KeysReachTheFirstResponder) {
     key(Qt::Key_F1);                              // no text, no key of ours
     key(Qt::Key_O, "\x0f", Qt::ControlModifier);  // the desktop's Open
     key(Qt::Key_P, "\x10", Qt::ControlModifier);  // a shortcut of nobody's
-    EXPECT_EQ(target->log, (std::vector<std::string>{"b", "<return>", "<backspace>", "<open>"}));
+    key(Qt::Key_X, "\x18", Qt::ControlModifier);  // the desktop's Cut
+    key(Qt::Key_Delete, "", Qt::ShiftModifier);   // still a delete, as the frame editor takes it
+    EXPECT_EQ(target->log,
+              (std::vector<std::string>{"b", "<return>", "<backspace>", "<open>", "<cut>", "<delete>"}));
 }
 
 TEST_F(WindowHostTest, ThePointerLeavingTheWindowTakesATipDown) {

@@ -49,7 +49,9 @@ bool animating(View& view, double now) {
 
 std::optional<Key> keyFor(const QKeyEvent& event) {
     if (event.matches(QKeySequence::SelectAll)) return Key::SelectAll;
-    if (event.matches(QKeySequence::Cut)) return Key::Cut;
+    // Shift+Delete stays a delete (the frame editor deletes frames with
+    // it), though the desktop also counts it as a cut.
+    if (event.key() != Qt::Key_Delete && event.matches(QKeySequence::Cut)) return Key::Cut;
     if (event.matches(QKeySequence::Copy)) return Key::Copy;
     if (event.matches(QKeySequence::Paste)) return Key::Paste;
     if (event.matches(QKeySequence::Undo)) return Key::Undo;

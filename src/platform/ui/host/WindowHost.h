@@ -75,10 +75,6 @@ public:
 private:
     friend std::string portalParentWindow(const Window& window);
 
-// Whether the windows show on the user's desktop (X11 or Wayland), where the
-// desktop's own dialogs appear beside them; not under the vnc, offscreen or
-// minimal platforms, whose user would never see such a dialog.
-bool windowsShowOnDesktop();
     class HostWindow;
     std::unique_ptr<HostWindow> host_;
 };
