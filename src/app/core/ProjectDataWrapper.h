@@ -50,7 +50,8 @@ public:
     // overwrites the file meanwhile. metaDataLoadError() says why.
     std::optional<foundation::Dictionary> getMetaData();
     // The frame list; nullptr while "frames.meta" cannot be read (damaged,
-    // a hold count out of range, holding what could never be saved again,
+    // a hold count out of range, a frame ID that could name other files
+    // (Frame::isUsableFrameID), holding what could never be saved again,
     // or larger than its folder's bound, maximumFrameListBytes);
     // frameListLoadError() says why.
     //
