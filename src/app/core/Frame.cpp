@@ -3,6 +3,7 @@
 #include "app/core/FileUtil.h"
 #include "app/core/FrameKeys.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Strings.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,10 +24,10 @@ namespace {
     return true;
 }();
 
-// How many frame objects carry each frameID.
+// How many frame objects carry each frameID; asked by views of file names.
 struct HeldFrameIDs {
     std::mutex mutex;
-    std::unordered_map<std::string, size_t> counts;
+    std::unordered_map<std::string, size_t, foundation::StringHash, std::equal_to<>> counts;
 };
 
 HeldFrameIDs& heldFrameIDs() {
@@ -51,7 +52,7 @@ Frame::~Frame() {
         held.counts.erase(entry);
 }
 
-bool Frame::isFrameIDHeld(const std::string& frameID) {
+bool Frame::isFrameIDHeld(std::string_view frameID) {
     HeldFrameIDs& held = heldFrameIDs();
     std::lock_guard lock(held.mutex);
     return held.counts.contains(frameID);

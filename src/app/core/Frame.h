@@ -72,7 +72,7 @@ public:
     // holds its frames, and whoever stores files for a frame holds the frame
     // from before the first file is written until a list takes it (the
     // sweep of a project folder's leftovers keeps what is in use).
-    static bool isFrameIDHeld(const std::string& frameID);
+    static bool isFrameIDHeld(std::string_view frameID);
 
     // The dictionary form written into "frames.meta" (a new dictionary).
     foundation::Dictionary encode() const;

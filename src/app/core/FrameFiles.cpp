@@ -117,15 +117,13 @@ bool Claims::claimedByAny(const std::vector<Reading>& readings, const std::funct
 }
 
 std::vector<std::string> unusedFilesOf(const std::string& folder, const std::vector<std::string>& names,
-                                       const std::unordered_set<std::string>& frameIDs,
-                                       const std::function<bool(std::string_view)>& inUse) {
+                                       const FrameIDs& frameIDs, const std::function<bool(std::string_view)>& inUse) {
     Claims claims(folder);
     std::vector<std::string> unused;
     for (const std::string& name : names) {
         const std::vector<Reading> readings = readingsOf(name);
-        const bool ofThem = std::any_of(readings.begin(), readings.end(), [&](const Reading& reading) {
-            return frameIDs.contains(std::string(reading.frameID));
-        });
+        const bool ofThem = std::any_of(readings.begin(), readings.end(),
+                                        [&](const Reading& reading) { return frameIDs.contains(reading.frameID); });
         if (ofThem && !claims.claimedByAny(readings, inUse)) unused.push_back(name);
     }
     return unused;
@@ -138,16 +136,16 @@ bool isUnused(Claims& claims, std::string_view name, const std::function<bool(st
 }
 
 std::map<std::string, std::vector<OwnFile>> ownFilesOf(const std::string& folder, const std::vector<std::string>& names,
-                                                       const std::unordered_set<std::string>& frameIDs) {
+                                                       const FrameIDs& frameIDs) {
     std::vector<std::vector<Reading>> readings;
     readings.reserve(names.size());
-    std::unordered_set<std::string> frames = frameIDs;
+    FrameIDs frames = frameIDs;
     for (const std::string& name : names) {
         readings.push_back(readingsOf(name));
         for (const Reading& reading : readings.back())
-            if (reading.kind == Kind::Picture) frames.insert(std::string(reading.frameID));
+            if (reading.kind == Kind::Picture && !frames.contains(reading.frameID)) frames.emplace(reading.frameID);
     }
-    const auto isFrame = [&](std::string_view frameID) { return frames.contains(std::string(frameID)); };
+    const auto isFrame = [&](std::string_view frameID) { return frames.contains(frameID); };
     Claims claims(folder);
     std::map<std::string, std::vector<OwnFile>> own;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -156,7 +154,7 @@ std::map<std::string, std::vector<OwnFile>> ownFilesOf(const std::string& folder
         for (const Reading& reading : all)
             if (isFrame(reading.frameID) && claims.claims(reading)) claimed.push_back(&reading);
         // A name one frame claims alone is that frame's.
-        if (claimed.size() != 1 || !frameIDs.contains(std::string(claimed.front()->frameID))) continue;
+        if (claimed.size() != 1 || !frameIDs.contains(claimed.front()->frameID)) continue;
         const Reading& reading = *claimed.front();
         own[std::string(reading.frameID)].push_back(
             {names[i], reading.kind, std::string(reading.before), std::string(reading.after)});

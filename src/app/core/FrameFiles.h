@@ -20,6 +20,8 @@
 // that two frames claim is neither's alone: a delete or a copy of one of
 // them leaves it.
 
+#include "platform/foundation/Strings.h"
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -33,6 +35,9 @@
 namespace framefiles {
 
 enum class Kind { Picture, OlderMetadata, Painting, Layer };
+
+// A set of frame IDs that is asked with the views a reading holds.
+using FrameIDs = std::unordered_set<std::string, foundation::StringHash, std::equal_to<>>;
 
 // One way to read a name as a frame's file: the name is
 // `before + frameID + after`, and a layer's file names its layer in
@@ -76,8 +81,7 @@ private:
 // Of a folder's `names`, those of the frames `frameIDs` that no frame in use
 // claims: what is left unused once those frames are gone.
 std::vector<std::string> unusedFilesOf(const std::string& folder, const std::vector<std::string>& names,
-                                       const std::unordered_set<std::string>& frameIDs,
-                                       const std::function<bool(std::string_view)>& inUse);
+                                       const FrameIDs& frameIDs, const std::function<bool(std::string_view)>& inUse);
 
 // Whether a name of the folder is a frame file that no frame in use claims.
 // Older releases' metadata is never one: only their conversion reads it.
@@ -96,6 +100,6 @@ struct OwnFile {
 // frame of the folder claims. The folder's frames are taken to be those
 // whose pictures it holds, and the frames asked about.
 std::map<std::string, std::vector<OwnFile>> ownFilesOf(const std::string& folder, const std::vector<std::string>& names,
-                                                       const std::unordered_set<std::string>& frameIDs);
+                                                       const FrameIDs& frameIDs);
 
 }  // namespace framefiles

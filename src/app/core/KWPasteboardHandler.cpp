@@ -93,7 +93,7 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
     const foundation::FileManager& files = foundation::FileManager::defaultManager();
     // One listing of the source for every frame: a listing per frame would
     // make a paste take the square of its length.
-    std::unordered_set<std::string> ids;
+    framefiles::FrameIDs ids;
     for (const FramePtr& original : copied.frames) ids.insert(original->frameID());
     const auto listing = files.contentsOfDirectory(source);
     const std::vector<std::string> names = listing ? *listing : std::vector<std::string>{};

@@ -19,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 using foundation::Error;
@@ -133,7 +132,7 @@ void ProjectDataWrapper::removeFilesOfUnusedFrameIDs(const std::vector<FramePtr>
     // Copies of a frame share its audio file by name; a file a listed clip
     // plays stays, whatever its name.
     std::set<std::string> keep;
-    std::unordered_set<std::string> listed;
+    framefiles::FrameIDs listed;
     if (frameList_) {
         for (const FramePtr& frame : *frameList_) {
             listed.insert(frame->frameID());
@@ -141,7 +140,7 @@ void ProjectDataWrapper::removeFilesOfUnusedFrameIDs(const std::vector<FramePtr>
         }
     }
     // A listed ID is still in use.
-    std::unordered_set<std::string> unused;
+    framefiles::FrameIDs unused;
     for (const FramePtr& frame : frames)
         if (!listed.contains(frame->frameID())) unused.insert(frame->frameID());
     if (unused.empty()) return;
@@ -150,8 +149,7 @@ void ProjectDataWrapper::removeFilesOfUnusedFrameIDs(const std::vector<FramePtr>
     // What a listed frame, or one a writer holds, claims stays: one file can
     // read as the file of more than one frame.
     const auto inUse = [&](std::string_view frameID) {
-        const std::string id(frameID);
-        return listed.contains(id) || (!unused.contains(id) && Frame::isFrameIDHeld(id));
+        return listed.contains(frameID) || (!unused.contains(frameID) && Frame::isFrameIDHeld(frameID));
     };
     for (const std::string& name : framefiles::unusedFilesOf(*folder, *names, unused, inUse))
         if (!keep.contains(name)) (void)projectleftovers::removeReadableFile(*folder, name);

@@ -42,10 +42,7 @@ class UnusedFrameFiles {
 public:
     explicit UnusedFrameFiles(const std::string& folder) : claims_(folder) {}
 
-    bool contains(const std::string& name) {
-        return framefiles::isUnused(
-            claims_, name, [](std::string_view frameID) { return Frame::isFrameIDHeld(std::string(frameID)); });
-    }
+    bool contains(const std::string& name) { return framefiles::isUnused(claims_, name, &Frame::isFrameIDHeld); }
 
 private:
     framefiles::Claims claims_;
