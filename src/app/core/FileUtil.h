@@ -1,8 +1,9 @@
 #pragma once
 
-// File helpers the whole application shares: identifiers, copying and
-// deleting a frame's files by the identifier in their names, sizes and free
-// space, file-name cleaning, and colours stored as dictionaries.
+// File helpers the whole application shares: identifiers, sizes and free
+// space, file-name cleaning, and colours stored as dictionaries. A frame's
+// files are chosen by their whole names (framefiles), never by the ID they
+// contain.
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -17,27 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-// Which of many keys (frame IDs, sound file names) each name of a folder
-// contains, as FileUtil's copy and delete by key match one: one listing of
-// a folder is matched against every key at once, at a cost that grows with
-// the names' lengths and not with the number of keys. An empty key matches
-// nothing.
-class KeysInNames {
-public:
-    explicit KeysInNames(const std::vector<std::string>& keys);
-    // Calls `visit` once for each key that `name` contains.
-    void forEachKeyIn(std::string_view name, const std::function<void(const std::string& key)>& visit) const;
-    bool containsAnyKey(std::string_view name) const;
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    // The keys by their length.
-    std::map<size_t, std::unordered_set<std::string, Hash, std::equal_to<>>> keysByLength_;
-};
-
 class FileUtil {
 public:
     // A new random UUID: 36 characters, upper-case hexadecimal groups of
@@ -46,31 +26,6 @@ public:
 
     // The path of the application resource with that full name ("beep.aiff").
     static std::optional<std::string> pathForResource(const std::string& name);
-
-    // Removes every entry of the folder whose name contains the key
-    // (case-sensitive). Errors are ignored; an unreadable folder does nothing.
-    static void deleteAllFilesInPath(const std::string& path, const std::string& containingKey);
-
-    // Copies every entry of `path` whose name contains the key into `toPath`
-    // under the same name.
-    static void copyAllFilesInPath(const std::string& path, const std::string& toPath,
-                                   const std::string& containingKey);
-
-    // Copies every entry of `path` whose name contains the key into `toPath`,
-    // every occurrence of the key in the name replaced by `replaceKey`.
-    // False when the listing is empty or fails, or when any copy failed (an
-    // existing target name, say); all matching entries are tried either way.
-    static bool copyAllFilesInPath(const std::string& path, const std::string& toPath, const std::string& containingKey,
-                                   const std::string& replaceKey);
-
-    // The names of a folder's listing that contain each key (keys that none
-    // contains are left out), in the listing's order.
-    static std::map<std::string, std::vector<std::string>> namesByKey(const std::vector<std::string>& names,
-                                                                      const std::vector<std::string>& keys);
-
-    // The name with every occurrence of the key replaced, as the copy by key
-    // names its copies.
-    static std::string replacingKey(std::string name, const std::string& key, const std::string& replaceKey);
 
     // True when the item itself is a symbolic link; false when it cannot be read.
     static bool isFileASymbolicLinkAtPath(const std::string& path);

@@ -3,7 +3,9 @@
 #include "app/core/FileUtil.h"
 #include "app/core/FrameKeys.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Strings.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -22,10 +24,10 @@ namespace {
     return true;
 }();
 
-// How many frame objects carry each frameID.
+// How many frame objects carry each frameID; asked by views of file names.
 struct HeldFrameIDs {
     std::mutex mutex;
-    std::unordered_map<std::string, size_t> counts;
+    std::unordered_map<std::string, size_t, foundation::StringHash, std::equal_to<>> counts;
 };
 
 HeldFrameIDs& heldFrameIDs() {
@@ -50,7 +52,7 @@ Frame::~Frame() {
         held.counts.erase(entry);
 }
 
-bool Frame::isFrameIDHeld(const std::string& frameID) {
+bool Frame::isFrameIDHeld(std::string_view frameID) {
     HeldFrameIDs& held = heldFrameIDs();
     std::lock_guard lock(held.mutex);
     return held.counts.contains(frameID);
@@ -82,7 +84,34 @@ std::shared_ptr<Frame> Frame::createWithDictionary(const Dictionary& dictionary)
     return frame;
 }
 
+bool Frame::isUsableFrameID(std::string_view frameID) {
+    // ASCII alone, whatever the locale.
+    const auto plain = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+    };
+    return !frameID.empty() && frameID.size() <= kMaximumFrameIDLength &&
+           std::all_of(frameID.begin(), frameID.end(), plain);
+}
+
 foundation::Status Frame::checkDictionary(const Dictionary& dictionary) {
+    // The ID the frame would take (createWithDictionary); a fresh one is usable.
+    std::optional<std::string> frameID = dictionary.get("FRAME_ID").stringValue();
+    if (!frameID) frameID = dictionary.get("UID").stringValue();
+    if (frameID && !isUsableFrameID(*frameID)) {
+        // Shown to the user: a long ID is cut short, between two characters.
+        size_t shown = std::min<size_t>(frameID->size(), 40);
+        while (shown < frameID->size() && (static_cast<unsigned char>((*frameID)[shown]) & 0xC0) == 0x80) --shown;
+        const std::string cut = shown < frameID->size() ? frameID->substr(0, shown) + "…" : *frameID;
+        return foundation::Error(
+            kErrorDomain, kErrorUnusableFrameID,
+            foundation::localizedFormat("its list of frames names a frame “%@”, and a frame's name may only hold "
+                                        "letters, digits, “-” and “_”, at most %@ of them",
+                                        {Value(cut), Value(uint64_t(kMaximumFrameIDLength))}));
+    }
+    return checkHold(dictionary);
+}
+
+foundation::Status Frame::checkHold(const Dictionary& dictionary) {
     const Value& hold = dictionary.get("DURATION");
     if (!hold.isNumber()) return foundation::Status::success();  // missing: 1
     constexpr auto kLowest = double(std::numeric_limits<int32_t>::min());
@@ -104,7 +133,8 @@ std::shared_ptr<Frame> Frame::createWithCoder(foundation::KeyedUnarchiver& coder
                                               "A frame in the archive has no frame data."));
         return nullptr;
     }
-    if (foundation::Status checked = checkDictionary(data.asDictionary()); !checked) {
+    // A frame whose ID is not usable is made, for its reader to skip alone.
+    if (foundation::Status checked = checkHold(data.asDictionary()); !checked) {
         coder.failWithError(checked.error());
         return nullptr;
     }

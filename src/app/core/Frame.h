@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Frame : public foundation::Archivable {
     struct Passkey {};
@@ -41,12 +42,26 @@ public:
     // says: a hold count ("DURATION") is a 32-bit integer, and one beyond
     // that range marks the entry as damaged (read anyway, it would turn into
     // an unrelated count). A hold of 0 or less is fine: it leaves the frame
-    // out of the movie.
+    // out of the movie. An entry whose frame ID is not usable
+    // (isUsableFrameID) is refused with kErrorUnusableFrameID, its
+    // description in the user's words.
     static foundation::Status checkDictionary(const foundation::Dictionary& dictionary);
+
+    // Whether an ID read from outside can name a frame's files, and only
+    // its own: 1 to kMaximumFrameIDLength letters, digits, "-" and "_".
+    // Every ID the program makes (a UUID) is one. Others could name files
+    // outside the project folder ("/"), the temporaries of another frame's
+    // pictures ("."), or names too long for the file system.
+    static bool isUsableFrameID(std::string_view frameID);
+    static constexpr size_t kMaximumFrameIDLength = 128;
+    static constexpr const char* kErrorDomain = "Frame";
+    static constexpr int64_t kErrorUnusableFrameID = 1;
+
     // From the keyed-archive form, the dictionary form under kArchiveKey, read
     // through a keyed unarchiver positioned on a frame (the factory registered
-    // for kArchiveClassName); a frame without its dictionary fails the
-    // unarchiving.
+    // for kArchiveClassName); a frame without its dictionary, or with a hold
+    // count out of range, fails the unarchiving. One whose ID is not usable
+    // is made: whoever reads it skips that frame alone.
     static std::shared_ptr<Frame> createWithCoder(foundation::KeyedUnarchiver& coder);
 
     Frame(Passkey, int32_t type, std::string frameID, std::string uid);
@@ -57,7 +72,7 @@ public:
     // holds its frames, and whoever stores files for a frame holds the frame
     // from before the first file is written until a list takes it (the
     // sweep of a project folder's leftovers keeps what is in use).
-    static bool isFrameIDHeld(const std::string& frameID);
+    static bool isFrameIDHeld(std::string_view frameID);
 
     // The dictionary form written into "frames.meta" (a new dictionary).
     foundation::Dictionary encode() const;
@@ -94,6 +109,8 @@ public:
 
 private:
     bool isCaptureSlot() const { return type_ == kTypeCaptureSlot; }
+    // checkDictionary's hold count alone.
+    static foundation::Status checkHold(const foundation::Dictionary& dictionary);
 
     const int32_t type_;
     const std::string frameID_;

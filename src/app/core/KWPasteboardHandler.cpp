@@ -1,9 +1,8 @@
 #include "app/core/KWPasteboardHandler.h"
 
-#include "app/core/FileUtil.h"
+#include "app/core/FrameFiles.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/MovieResolution.h"
-#include "app/core/PaintFiles.h"
 #include "app/core/UIImage_ScaleAndRotate.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
@@ -12,6 +11,7 @@
 #include "platform/library/Pasteboard.h"
 
 #include <cerrno>
+#include <unordered_set>
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -93,26 +93,24 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
     const foundation::FileManager& files = foundation::FileManager::defaultManager();
     // One listing of the source for every frame: a listing per frame would
     // make a paste take the square of its length.
-    std::vector<std::string> keys;
-    for (const FramePtr& original : copied.frames) {
-        keys.push_back(original->frameID());
-        if (const auto clip = original->getAudio(); clip && clip->fileName()) keys.push_back(*clip->fileName());
-    }
+    framefiles::FrameIDs ids;
+    for (const FramePtr& original : copied.frames) ids.insert(original->frameID());
     const auto listing = files.contentsOfDirectory(source);
-    const auto byKey = FileUtil::namesByKey(listing ? *listing : std::vector<std::string>{}, keys);
-    const auto namesWith = [&](const std::string& key) {
-        const auto found = byKey.find(key);
-        return found == byKey.end() ? std::vector<std::string>{} : found->second;
-    };
+    const std::vector<std::string> names = listing ? *listing : std::vector<std::string>{};
+    const std::unordered_set<std::string> present(names.begin(), names.end());
+    // Each frame takes the files that are its own by their whole names, and
+    // none that another frame of the source claims.
+    const auto own = framefiles::ownFilesOf(source, names, ids);
     for (const FramePtr& original : copied.frames) {
-        // An empty identifier would match every file of the source folder.
         const std::string& id = original->frameID();
-        if (id.empty()) continue;
+        if (!Frame::isUsableFrameID(id)) continue;
         // A picture frame is nothing without its files. A card draws itself
         // from the outline or its text: one not rendered yet has no files
         // and still pastes, to be rendered in the target.
-        const std::vector<std::string> names = namesWith(id);
-        if (original->type() == Frame::kTypePicture && names.empty()) continue;
+        static const std::vector<framefiles::OwnFile> kNone;
+        const auto found = own.find(id);
+        const std::vector<framefiles::OwnFile>& frameFiles = found == own.end() ? kNone : found->second;
+        if (original->type() == Frame::kTypePicture && frameFiles.empty()) continue;
         FramePtr copy = original->copy();
         if (!project->getProjectPath() && !project->createFilePathForProject()) break;
         const auto target = project->getProjectPath();
@@ -120,14 +118,14 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
         std::vector<std::string> made;
         std::vector<std::string> unread;
         bool whole = true;
-        for (const std::string& name : names) {
-            const std::string to = foundation::path::appending(*target, FileUtil::replacingKey(name, id, copy->frameID()));
-            const foundation::Status copiedFile = copyFile(foundation::path::appending(source, name), to);
+        for (const framefiles::OwnFile& file : frameFiles) {
+            const std::string to = foundation::path::appending(*target, file.renamed(copy->frameID()));
+            const foundation::Status copiedFile = copyFile(foundation::path::appending(source, file.name), to);
             if (copiedFile) {
                 made.push_back(to);
-            } else if (paintfiles::isPaintingFileOf(name, id)) {
+            } else if (file.kind == framefiles::Kind::Painting || file.kind == framefiles::Kind::Layer) {
                 // Gone since the listing: nothing to tell.
-                if (!isMissing(copiedFile)) unread.push_back(name);
+                if (!isMissing(copiedFile)) unread.push_back(file.name);
             } else {
                 whole = false;
                 break;
@@ -138,12 +136,12 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
             for (const std::string& file : made) (void)files.removeItem(file);
             continue;
         }
-        if (const auto clip = original->getAudio(); clip && clip->fileName() && !clip->fileName()->empty()) {
-            // Within one project the file is already there; the failed copy
-            // onto it is expected and harmless.
-            for (const std::string& name : namesWith(*clip->fileName()))
-                (void)copyFile(foundation::path::appending(source, name), foundation::path::appending(*target, name));
-        }
+        // The clip's file by its name, which the listing holds as a plain
+        // name of the folder. Within one project the file is already there;
+        // the failed copy onto it is expected and harmless.
+        const auto clip = original->getAudio();
+        if (const auto name = clip ? clip->fileName() : std::nullopt; name && present.contains(*name))
+            (void)copyFile(foundation::path::appending(source, *name), foundation::path::appending(*target, *name));
         for (std::string& name : unread) outcome.unreadable.push_back({copy, source, id, std::move(name)});
         outcome.frames.push_back(std::move(copy));
     }

@@ -211,10 +211,15 @@ std::shared_ptr<FrameList> ProjectDataWrapper::getFrameList() {
 std::optional<Error> ProjectDataWrapper::frameListOpenError() {
     if (getFrameList()) return std::nullopt;
     const Error cause = frameListLoadError_.value_or(Error("ProjectDataWrapper", 0, ""));
-    return Error(cause.domain, cause.code,
-                 foundation::localizedFormat("%@ cannot be opened: its list of frames cannot be read.",
-                                             {Value(projectCalled(getName()))}),
-                 std::make_shared<const Error>(cause));
+    // A frame refused for its ID is named: the list reads, but cannot be used.
+    const std::shared_ptr<const Error>& entry = cause.underlying;
+    const std::string text =
+        entry && entry->domain == Frame::kErrorDomain
+            ? foundation::localizedFormat("%@ cannot be opened: %@.",
+                                          {Value(projectCalled(getName())), Value(entry->description)})
+            : foundation::localizedFormat("%@ cannot be opened: its list of frames cannot be read.",
+                                          {Value(projectCalled(getName()))});
+    return Error(cause.domain, cause.code, text, std::make_shared<const Error>(cause));
 }
 
 Result<bool> ProjectDataWrapper::prepareFolderForSave() {

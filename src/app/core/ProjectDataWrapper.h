@@ -51,7 +51,8 @@ public:
     // overwrites the file meanwhile. metaDataLoadError() says why.
     std::optional<foundation::Dictionary> getMetaData();
     // The frame list; nullptr while "frames.meta" cannot be read (damaged,
-    // a hold count out of range, holding what could never be saved again,
+    // a hold count out of range, a frame ID that could name other files
+    // (Frame::isUsableFrameID), holding what could never be saved again,
     // or larger than its folder's bound, maximumFrameListBytes);
     // frameListLoadError() says why.
     //
@@ -206,8 +207,9 @@ public:
 
     // Removes the frames of the list range [location, location + length)
     // that can be deleted (the capture slot stays), saves the list, and only
-    // then removes the files named after frame IDs that no listed frame uses
-    // any more. When the save fails nothing is removed from list or folder.
+    // then removes the files of those frames (by their whole names,
+    // framefiles) that no frame in use claims. When the save fails nothing
+    // is removed from list or folder.
     foundation::Status removeFramesInRange(int64_t location, int64_t length);
 
     // Removes from the folder what writers killed midway left behind (see
@@ -252,7 +254,7 @@ private:
     // the list cannot be saved without it, the listed folder stays.
     void withdrawNewFolder();
     foundation::Status copyFromExternal(const std::string& fileURL, const std::string& name);
-    // Removes the files named after frame IDs that no listed frame uses.
+    // Removes the files of these frames that no frame in use claims.
     void removeFilesOfUnusedFrameIDs(const std::vector<FramePtr>& removed);
     // Queues removeLeftoverFiles' work for the list just read.
     void scheduleLeftoverSweep();

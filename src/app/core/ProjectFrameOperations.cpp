@@ -4,7 +4,7 @@
 // written before the list that names them, and removed only after the list
 // that no longer names them was written.
 
-#include "app/core/FileUtil.h"
+#include "app/core/FrameFiles.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/ProjectDataWrapper.h"
 #include "app/core/ProjectLeftovers.h"
@@ -19,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 using foundation::Error;
@@ -135,26 +134,27 @@ void ProjectDataWrapper::removeFilesOfUnusedFrameIDs(const std::vector<FramePtr>
     // Copies of a frame share its audio file by name; a file a listed clip
     // plays stays, whatever its name.
     std::set<std::string> keep;
+    framefiles::FrameIDs listed;
     if (frameList_) {
-        for (const FramePtr& listed : *frameList_)
-            if (auto clip = listed->getAudio(); clip && clip->fileName()) keep.insert(*clip->fileName());
+        for (const FramePtr& frame : *frameList_) {
+            listed.insert(frame->frameID());
+            if (auto clip = frame->getAudio(); clip && clip->fileName()) keep.insert(*clip->fileName());
+        }
     }
-    std::unordered_set<std::string> listed;
-    if (frameList_)
-        for (const FramePtr& frame : *frameList_) listed.insert(frame->frameID());
-    std::vector<std::string> unused;
-    for (const FramePtr& frame : frames) {
-        // An empty ID would name every file (KeysInNames ignores it); a
-        // listed one is still in use.
-        if (!listed.contains(frame->frameID())) unused.push_back(frame->frameID());
-    }
-    const KeysInNames unusedIDs(unused);
+    // A listed ID is still in use.
+    framefiles::FrameIDs unused;
+    for (const FramePtr& frame : frames)
+        if (!listed.contains(frame->frameID())) unused.insert(frame->frameID());
     if (unused.empty()) return;
     auto names = foundation::FileManager::defaultManager().contentsOfDirectory(*folder);
     if (!names) return;
-    for (const std::string& name : *names)
-        if (!keep.contains(name) && unusedIDs.containsAnyKey(name))
-            (void)projectleftovers::removeReadableFile(*folder, name);
+    // What a listed frame, or one a writer holds, claims stays: one file can
+    // read as the file of more than one frame.
+    const auto inUse = [&](std::string_view frameID) {
+        return listed.contains(frameID) || (!unused.contains(frameID) && Frame::isFrameIDHeld(frameID));
+    };
+    for (const std::string& name : framefiles::unusedFilesOf(*folder, *names, unused, inUse))
+        if (!keep.contains(name)) (void)projectleftovers::removeReadableFile(*folder, name);
 }
 
 std::vector<std::string> ProjectDataWrapper::removeLeftoverFiles() {

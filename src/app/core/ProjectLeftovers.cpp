@@ -1,8 +1,7 @@
 #include "app/core/ProjectLeftovers.h"
 
 #include "app/core/Frame.h"
-#include "app/core/KWImageProducer.h"
-#include "app/core/PaintFiles.h"
+#include "app/core/FrameFiles.h"
 #include "app/core/ProjectDataWrapper.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
@@ -41,15 +40,12 @@ bool removeRegularFile(const std::string& folder, const std::string& name) {
 // Tells the frame files of one folder that nothing uses now.
 class UnusedFrameFiles {
 public:
-    explicit UnusedFrameFiles(const std::string& folder) : paintFiles_(folder, &Frame::isFrameIDHeld) {}
+    explicit UnusedFrameFiles(const std::string& folder) : claims_(folder) {}
 
-    bool contains(const std::string& name) {
-        if (auto frameID = KWImageProducer::frameIDOfPictureFile(name)) return !Frame::isFrameIDHeld(*frameID);
-        return paintFiles_.isLeftover(name);
-    }
+    bool contains(const std::string& name) { return framefiles::isUnused(claims_, name, &Frame::isFrameIDHeld); }
 
 private:
-    paintfiles::LeftoverPaintFiles paintFiles_;
+    framefiles::Claims claims_;
 };
 
 }  // namespace

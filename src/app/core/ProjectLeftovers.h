@@ -5,11 +5,12 @@
 // Leftovers are the atomic writer's temporaries whose process is gone,
 // streamed files that no writer holds (foundation::TemporaryClaim), and the
 // frame files (frame-, preview-, thumb-<frameID>.jpg and the painter's files,
-// paintfiles::LeftoverPaintFiles) that nothing uses: named after a frame ID
-// that no frame object holds (Frame::isFrameIDHeld; the project's list holds
-// its frames, a writer the frame it stores), or layer files that their
-// frame's layer stack does not list. Nothing else (audio, anything unknown)
-// is touched, and nothing at all in a folder without a saved list. No file
+// framefiles) that no frame in use claims: a frame is in use while a frame
+// object holds its ID (Frame::isFrameIDHeld; the project's list holds its
+// frames, a writer the frame it stores), and claims a layer's file only
+// while its lists name the layer. Nothing else (audio, older releases'
+// per-frame metadata, anything unknown) is touched, and nothing at all in a
+// folder without a saved list. No file
 // time or clock takes part: what is in use is asked at the moment of removal.
 // A frame file that cannot be read stays (removeReadableFile).
 //

@@ -1,5 +1,6 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/ValueArena.h"
 
 #include <algorithm>
@@ -47,11 +48,6 @@ public:
 
 private:
     std::vector<Value> items_;
-};
-
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
 };
 
 // The default dictionary storage: entries in the order of their first

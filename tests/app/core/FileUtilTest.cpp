@@ -59,56 +59,6 @@ TEST(FileUtilResources, FindsAResourceByItsFullName) {
     EXPECT_FALSE(FileUtil::pathForResource("no-such-resource.png"));
 }
 
-TEST_F(FileUtilTest, CopyByKeyRenamesTheFramesFiles) {
-    for (const char* name : {"frame-A.jpg", "preview-A.jpg", "thumb-A.jpg", "frame-C.jpg", "A-paint-A.dat"})
-        write(source + "/" + name, name);
-    EXPECT_TRUE(FileUtil::copyAllFilesInPath(source, target, "A", "B"));
-    EXPECT_EQ(names(target), (Names{"B-paint-B.dat", "frame-B.jpg", "preview-B.jpg", "thumb-B.jpg"}));
-    EXPECT_EQ(read(target + "/frame-B.jpg"), "frame-A.jpg");
-    EXPECT_EQ(names(source).size(), 5u);  // the source is left as it was
-}
-
-TEST_F(FileUtilTest, CopyByKeyOntoExistingNamesFailsButCopiesTheRest) {
-    write(source + "/frame-A.jpg", "new frame");
-    write(source + "/thumb-A.jpg", "new thumb");
-    write(target + "/frame-B.jpg", "old frame");
-    EXPECT_FALSE(FileUtil::copyAllFilesInPath(source, target, "A", "B"));
-    EXPECT_EQ(read(target + "/frame-B.jpg"), "old frame");
-    EXPECT_EQ(read(target + "/thumb-B.jpg"), "new thumb");
-}
-
-TEST_F(FileUtilTest, CopyByKeyResultForEmptyMissingAndUnmatchedFolders) {
-    EXPECT_FALSE(FileUtil::copyAllFilesInPath(source, target, "A", "B"));  // empty source
-    EXPECT_FALSE(FileUtil::copyAllFilesInPath(folders.root() + "/none", target, "A", "B"));
-    write(source + "/frame-C.jpg", "c");
-    EXPECT_TRUE(FileUtil::copyAllFilesInPath(source, target, "A", "B"));  // nothing matched, nothing failed
-    EXPECT_TRUE(names(target).empty());
-    // An empty key matches nothing: it must never copy a whole folder.
-    EXPECT_TRUE(FileUtil::copyAllFilesInPath(source, target, "", "B"));
-    EXPECT_TRUE(names(target).empty());
-}
-
-TEST_F(FileUtilTest, CopyByKeyKeepsNamesAndCopiesFoldersWhole) {
-    write(source + "/audio-K.m4a", "sound");
-    files.createDirectory(source + "/layers-K", false);
-    write(source + "/layers-K/1.png", "layer");
-    FileUtil::copyAllFilesInPath(source, target, "K");
-    EXPECT_EQ(names(target), (Names{"audio-K.m4a", "layers-K"}));
-    EXPECT_EQ(read(target + "/layers-K/1.png"), "layer");
-}
-
-TEST_F(FileUtilTest, DeleteByKeyIsCaseSensitiveAndIgnoresEmptyKeys) {
-    for (const char* name : {"frame-abc.jpg", "frame-ABC.jpg", "thumb-abc.jpg", "other.jpg"})
-        write(source + "/" + name, "x");
-    files.createDirectory(source + "/strokes-abc", false);
-    write(source + "/strokes-abc/1", "x");
-    FileUtil::deleteAllFilesInPath(source, "");
-    EXPECT_EQ(names(source).size(), 5u);
-    FileUtil::deleteAllFilesInPath(source, "abc");
-    EXPECT_EQ(names(source), (Names{"frame-ABC.jpg", "other.jpg"}));
-    FileUtil::deleteAllFilesInPath(folders.root() + "/none", "abc");  // nothing to do, no failure
-}
-
 TEST_F(FileUtilTest, SymbolicLinksAreToldApart) {
     write(source + "/file", "x");
     ASSERT_TRUE(files.createSymbolicLink(source + "/link", "file"));
@@ -214,32 +164,3 @@ TEST_F(FileUtilTest, RemoveItemAtURLTakesFileURLsOnly) {
     EXPECT_EQ(error.code, foundation::kFileWriteUnsupportedSchemeError);
 }
 
-// One listing against many keys finds, for every key, exactly the names a
-// search for that key alone finds, once each: keys of several lengths, a
-// key twice in a name, keys inside keys, and the empty key, which names
-// nothing.
-TEST(FileUtilKeys, NamesByKeyFindWhatASearchPerKeyFinds) {
-    const std::string a = FileUtil::createUUID(), b = FileUtil::createUUID();
-    const Names names{"frame-" + a + ".jpg",
-                      "thumb-" + a + ".jpg",
-                      "canvas-" + a + "-" + b + ".png",
-                      "frame-" + b + ".jpg",
-                      "voice-1.m4a",
-                      "voice-1.m4a.part",
-                      "kelbrin.meta",
-                      "aa",
-                      ""};
-    const Names keys{a, b, "voice-1.m4a", "a", "aa", "aaa", "", a.substr(0, 8), "missing"};
-    const auto found = FileUtil::namesByKey(names, keys);
-    for (const std::string& key : keys) {
-        SCOPED_TRACE(key);
-        Names expected;
-        for (const std::string& name : names)
-            if (!key.empty() && name.find(key) != std::string::npos) expected.push_back(name);
-        const auto it = found.find(key);
-        EXPECT_EQ(it == found.end() ? Names{} : it->second, expected);
-        for (const std::string& name : names)
-            if (KeysInNames({key}).containsAnyKey(name) != (!key.empty() && name.find(key) != std::string::npos))
-                ADD_FAILURE() << name;
-    }
-}

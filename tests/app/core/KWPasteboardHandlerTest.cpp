@@ -1,6 +1,7 @@
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWPasteboardHandler.h"
 #include "app/core/KWProjects.h"
+#include "app/core/PaintFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/library/Pasteboard.h"
 #include "support/FolderReads.h"
@@ -95,7 +96,7 @@ TEST_F(KWPasteboardHandlerTest, CopiedFramesPasteIntoTheSameProjectUnderNewIdent
     ProjectModelPtr project = makeProject(3, &frames);
     const std::string folder = *project->getProjectPath();
     // A paint file travels with its frame.
-    std::ofstream(folder + "/paint-" + frames[1]->frameID() + ".layer") << "strokes";
+    std::ofstream(folder + "/" + paintfiles::strokesFileName(frames[1]->frameID())) << "strokes";
 
     KWPasteboardHandler handler(project);
     handler.setFramesInPasteboard(frames);

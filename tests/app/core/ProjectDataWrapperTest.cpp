@@ -1,4 +1,5 @@
 #include "ProjectModelFixture.h"
+#include "app/core/FileUtil.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/SaveFailure.h"
 #include "platform/foundation/AtomicFile.h"
@@ -618,6 +619,32 @@ TEST_F(FrameListNearTheBoundTest, ARefusalSaysHowMuchTextIsTooLong) {
     card->getTheme()->setText(std::string(kTextLength - excess, 'w'));
     EXPECT_EQ(project->frameListExcessBytes().value(), 0u);
     EXPECT_TRUE(project->saveFramelistToDisk());
+}
+
+// A frame whose ID could name files outside the folder, or another frame's, is
+// refused by that ID; no sweep follows.
+TEST_F(ProjectStoreTest, AListNamingAFrameWhoseIDCouldNameOtherFilesIsRefusedByThatID) {
+    const std::vector<std::string> refusedIDs{"a/b", "../x", "", "x.replacing", "a b", std::string(129, 'a')};
+    const std::vector<std::string> usableIDs{"-", "_", std::string(128, 'a'), "3f2504e0-4f89-11d3-9a0c-0305e82c3301"};
+    for (const bool refused : {true, false})
+        for (const std::string& id : refused ? refusedIDs : usableIDs) {
+            SCOPED_TRACE(id);
+            auto project = ProjectModel::create();
+            project->getFrameList()->insertFrame(Frame::create(Frame::kTypePicture, id), 0);
+            ASSERT_TRUE(project->saveAllDataToDisk());
+            const std::string folder = *project->getProjectPath();
+            std::ofstream(folder + "/" + KWImageProducer::frameFileName(FileUtil::createUUID())) << "left over";
+            const std::set<std::string> stored = folderFiles(folder);
+            const auto error = reopenAndSweep(folder)->frameListOpenError();
+            EXPECT_EQ(error.has_value(), refused);
+            EXPECT_EQ(folderFiles(folder).size(), stored.size() - (refused ? 0 : 1));
+            if (!error) continue;
+            const std::string named = "a frame “" + (id.size() > 40 ? id.substr(0, 40) + "…" : id) + "”";
+            EXPECT_EQ(error->description,
+                      "The project “My Stop Ziruru Movie” cannot be opened: its list of frames names " + named +
+                          ", and a frame's name may only hold letters, digits, “-” and “_”, "
+                          "at most 128 of them.");
+        }
 }
 
 }  // namespace

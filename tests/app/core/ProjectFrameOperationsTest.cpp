@@ -326,12 +326,11 @@ TEST_F(FrameOperationsTest, RemovingFramesSavesTheListFirstAndKeepsFilesStillInU
             EXPECT_EQ(folderFiles(folderOf(project)), filesBefore);
             continue;
         }
-        // The files are those of the remaining frames; the clip's file stays
-        // while a listed clip plays it.
+        // The files are those of the remaining frames; the clip's file is no
+        // frame's, whatever its name holds (the editor removes a sound no
+        // clip plays by its name).
         std::set<std::string> files = filesOfList(*list);
-        bool clipListed =
-            std::any_of(list->begin(), list->end(), [](const FramePtr& f) { return bool(f->getAudio()); });
-        if (clipListed) files.insert(voice);
+        files.insert(voice);
         EXPECT_EQ(folderFiles(folderOf(project)), files) << c.location << "+" << c.length;
         EXPECT_EQ(ProjectModel::create(project->getProjectPath())->getFrameList()->count(), list->count());
     }

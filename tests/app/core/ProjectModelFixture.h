@@ -73,6 +73,14 @@ protected:
         foundation::RunLoop::main().advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
         foundation::RunLoop::main().runUntilIdle();
     }
+    // Opens a stored project anew, by itself, and lets the sweep that follows run.
+    static ProjectModelPtr reopenAndSweep(const std::string& folder) {
+        KWProjects::getInstance().resetForTesting();
+        auto project = ProjectModel::create(folder);
+        (void)project->getFrameList();
+        runLeftoverSweep();
+        return project;
+    }
 
     testsupport::TempAppFolders folders_;
     testsupport::VirtualClockScope clock_;
