@@ -14,6 +14,7 @@
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingMapping.h"
 #include "app/painter/Stroke.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/View.h"
@@ -140,6 +141,44 @@ foundation::Result<std::optional<foundation::Bytes>> writeCarriedLayerFiles(
     return carriedStrokes;
 }
 
+// Where a list of layers that no save may write over is kept as it is: a
+// damaged list of the frame, kept by the painter's opening, or one a save
+// finds in its way. Every sweep reads it with the frame's other lists.
+std::string keptListFileName(const std::string& frameID) {
+    return paintfiles::damagedFileName(PainterLayerManager::layersFileName(frameID));
+}
+
+// Whether a damaged list of the frame can be kept aside: nothing is kept
+// there yet, or the same bytes are.
+bool canKeepAside(ProjectModel& project, const std::string& frameID, const foundation::Bytes& list) {
+    const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+    return kept && (!*kept || **kept == list);
+}
+
+// Before a save writes the list of layers `fileName`: the one there may go
+// when it names only layers the painter read from it (`read`), or is kept
+// aside byte for byte. Any other (that cannot be read or decoded, or that
+// names layers the painter never held) may hold the only record of layers
+// whose files no one else names: it is renamed aside as it is (a FIFO is
+// not opened for it), never over another. Fails, with nothing written, when
+// it cannot be.
+foundation::Status keepListInTheWay(ProjectModel& project, const std::string& frameID, const std::string& fileName,
+                                    const std::set<std::string>& read) {
+    const auto data = painterfiles::readPainterFile(project, fileName);
+    if (data && !*data) return foundation::Status::success();
+    if (data) {
+        const auto stack = decodeLayerStack(**data);
+        const auto wasRead = [&](const PainterLayerPtr& layer) { return read.contains(layer->UUID); };
+        if (stack && std::all_of(stack->layers.begin(), stack->layers.end(), wasRead))
+            return foundation::Status::success();
+        const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+        if (kept && *kept && **kept == **data) return foundation::Status::success();
+    }
+    const auto from = project.pathForFile(fileName), to = project.pathForFile(keptListFileName(frameID));
+    if (!from || !to) return foundation::Error(foundation::kPOSIXErrorDomain, ENOENT, "The project has no folder.");
+    return foundation::FileManager::defaultManager().moveItem(*from, *to);
+}
+
 foundation::Value canvasValue(graphics::Size canvas) {
     return foundation::Array{foundation::Value(canvas.width), foundation::Value(canvas.height)};
 }
@@ -183,6 +222,14 @@ foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& d
 foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameID,
                                                        const std::optional<std::string>& flattenedInto) {
     if (!project_) return foundation::Error(foundation::kPOSIXErrorDomain, EINVAL, "There is no project.");
+    // While the information file cannot be read, the stack is listed aside,
+    // so that no sweep takes what is written for leftovers once the file
+    // reads again (the files of layers deleted meanwhile cannot be told
+    // apart: they stay). A list in the way is kept before any layer file is
+    // written, so that none is written that no list names.
+    const std::string listFile =
+        layerListUnreadable_ ? paintfiles::unlistedLayersFileName(frameID) : layersFileName(frameID);
+    if (auto kept = keepListInTheWay(*project_, frameID, listFile, storedLayerIDs_); !kept) return kept;
     foundation::Array list;
     const auto toStored = toStoredCanvas();
     for (const PainterLayerPtr& layer : layers_) {
@@ -217,22 +264,13 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
     if (flattenedInto) root.set(kFlattenedIntoKey, *flattenedInto);
     auto archive = foundation::KeyedArchiver::archivedData(foundation::Value(root));
     if (!archive) return archive.error();
-    // Without the information file that listed them, the files of deleted
-    // layers cannot be told apart: they stay. The layers written are listed
-    // aside, so that no sweep takes them for leftovers once the file reads
-    // again (an unreadable list aside keeps every layer file of the frame).
-    if (layerListUnreadable_) {
-        const std::string unlisted = paintfiles::unlistedLayersFileName(frameID);
-        if (!painterfiles::readPainterFile(*project_, unlisted)) return foundation::Status::success();
-        return project_->updateRegularFileWithContents(*archive, unlisted);
-    }
-    if (auto written = project_->updateRegularFileWithContents(*archive, layersFileName(frameID)); !written)
-        return written;
+    if (auto written = project_->updateRegularFileWithContents(*archive, listFile); !written) return written;
+    const std::set<std::string> before = std::exchange(storedLayerIDs_, {});
+    for (const PainterLayerPtr& layer : layers_) storedLayerIDs_.insert(layer->UUID);
+    if (layerListUnreadable_) return foundation::Status::success();
     // Files of layers deleted since the stack was read go only once the new
     // information file no longer lists them; those that could not be read
     // stay. A stack that was not read (damaged) names none: its files stay.
-    const std::set<std::string> before = std::exchange(storedLayerIDs_, {});
-    for (const PainterLayerPtr& layer : layers_) storedLayerIDs_.insert(layer->UUID);
     for (const std::string& id : before) {
         const auto withID = [&](const auto& l) { return l->UUID == id; };
         if (std::any_of(layers_.begin(), layers_.end(), withID)) continue;
@@ -259,8 +297,10 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
     if (!project_) return false;
     auto data = painterfiles::readPainterFile(*project_, layersFileName(frameID));
     // The painting then opens without its stack, and no save writes over
-    // it: saves go on with the layers they keep aside.
-    if (!data) {
+    // it: saves go on with the layers they keep aside. So it does for a
+    // damaged stack that cannot be kept aside, as another list is kept
+    // there: that one may hold the only record of some layers.
+    if (!data || (*data && !decodeLayerStack(**data) && !canKeepAside(*project_, frameID, **data))) {
         layerListUnreadable_ = true;
         data = painterfiles::readPainterFile(*project_, paintfiles::unlistedLayersFileName(frameID));
         if (!data || !*data || !decodeLayerStack(**data)) return false;
@@ -358,7 +398,14 @@ std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const 
 }
 
 foundation::Status PainterLayerManager::takeInUnlistedLayers(const std::string& frameID, ProjectModel& project) {
-    const std::string asideFile = paintfiles::unlistedLayersFileName(frameID);
+    // A list kept aside before a save listed its layers anew is the older.
+    for (const std::string& asideFile : {keptListFileName(frameID), paintfiles::unlistedLayersFileName(frameID)})
+        if (auto taken = takeInLayersAside(frameID, asideFile, project); !taken) return taken;
+    return foundation::Status::success();
+}
+
+foundation::Status PainterLayerManager::takeInLayersAside(const std::string& frameID, const std::string& asideFile,
+                                                          ProjectModel& project) {
     const auto asideData = painterfiles::readPainterFile(project, asideFile);
     if (!asideData || !*asideData) return foundation::Status::success();
     const auto listData = painterfiles::readPainterFile(project, layersFileName(frameID));

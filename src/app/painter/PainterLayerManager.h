@@ -101,7 +101,11 @@ public:
     // information file, the stack goes aside instead (paintfiles::
     // unlistedLayersFileName), so that what was written is never taken for
     // leftovers, until the list reads again and takes it in
-    // (takeInUnlistedLayers).
+    // (takeInUnlistedLayers). A list the save would write (the information
+    // file, or the one aside) that is not the one the stack was read from,
+    // nor a damaged one kept already, goes first, as it is, to where a
+    // damaged list is kept (paintfiles::damagedFileName); when another is
+    // kept there, the save fails before writing anything.
     foundation::Status saveLayerFiles(const std::string& frameID,
                                       const std::optional<std::string>& flattenedInto = std::nullopt);
     // What of the painting stays in files that are there but could not be
@@ -126,8 +130,9 @@ public:
     // layer without its identifier) leaves the stack as it was and returns
     // why; a layer's picture or stroke file that cannot be read or decoded
     // leaves that layer without it, kept. While the stack's file cannot be
-    // read, the stack is that of the layers saved aside meanwhile, where
-    // there are some (saveLayerFiles), else none, and returns whether so.
+    // read, or is damaged while another list is kept where it would go,
+    // the stack is that of the layers saved aside meanwhile, where there are
+    // some (saveLayerFiles), else none, and returns whether so.
     foundation::Result<bool> restoreLayerFiles(const std::string& frameID,
                                                const std::optional<foundation::Bytes>& activeStrokes);
     // The stack records the canvas its strokes and pictures were drawn on.
@@ -149,6 +154,9 @@ public:
     // list is written before the layers aside go, so that a stop between
     // the two takes in each layer once. Layers aside that cannot be read or
     // decoded, or a list that cannot, stay as they are.
+    // A list of layers kept aside as a save found it in its way (that could
+    // not be read or decoded then) joins too, once it decodes, before the
+    // layers saved aside after it.
     static foundation::Status takeInUnlistedLayers(const std::string& frameID, ProjectModel& project);
     // Copies a frame's stack to another frame under new layer identifiers.
     static foundation::Status duplicateFrameID(const std::string& sourceID, const std::string& targetID,
@@ -198,6 +206,9 @@ public:
     static std::optional<graphics::Image> flattenStoredPainting(const std::string& frameID, ProjectModel& project);
 
 private:
+    // takeInUnlistedLayers for one list aside.
+    static foundation::Status takeInLayersAside(const std::string& frameID, const std::string& asideFile,
+                                                ProjectModel& project);
     PainterLayerPtr makeNamedLayer();
     // The picture the layers lie over, in its upright pixels.
     graphics::Size pictureSize() const;

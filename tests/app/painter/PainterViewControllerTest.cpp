@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -512,44 +513,74 @@ TEST_F(PainterViewControllerTest, AFileThatCannotBeReadIsNeverWrittenOverOrRemov
 // A save while the list of layers cannot be read writes its layers aside,
 // drawn over the frame's picture as it looks (the frame's strokes are a
 // listed layer's), and a later one goes on with them; the next opening's
-// sweep keeps them. Once the list reads again, Draw and Back, or the
-// project's opening, take them into the list and the picture.
+// sweep keeps them, and a list no save read is kept, never written over.
+// Once the list reads again, Draw and Back, or the project's opening, take
+// them into the list and the picture.
 TEST_F(PainterViewControllerTest, LayersSavedWhileTheListCannotBeReadJoinItOnceItCan) {
-    addFrames(2);
+    enum Row { AsListed, AsideDamaged, AsideAFifo, AsideReadableOnceOpen, ListDamagedAnotherKept, NoRoom };
+    addFrames(7);
     const graphics::Point middles[] = {{200, 150}, {600, 150}, {600, 450}};  // of the strokes drawn
-    for (const int64_t atOpening : {0, 1}) {
-        const std::string id = frameID(atOpening), list = PainterLayerManager::layersFileName(id);
+    for (const Row row : {AsListed, AsideDamaged, AsideAFifo, AsideReadableOnceOpen, ListDamagedAnotherKept, NoRoom}) {
+        SCOPED_TRACE(int(row));
+        const int64_t index = row < 3 ? row : row + 1, atOpening = row % 2;  // frame 3 has the brush's colour
+        const std::string id = frameID(index), list = PainterLayerManager::layersFileName(id);
+        const std::string aside = paintfiles::unlistedLayersFileName(id), kept = paintfiles::damagedFileName(list);
+        std::map<std::array<long, 3>, foundation::Bytes> unread;  // by kind, size and inode: what mends it
+        const auto place = [&](const std::string& name, bool fifo, const foundation::Bytes& mended) {
+            fifo ? placeHostile(path(name), testsupport::Hostile::Fifo) : void(std::ofstream(path(name)) << "bad");
+            unread[testsupport::identityOf(path(name))] = mended;
+        };
+        const auto mend = [&] {  // each where it is, still unread
+            for (const std::string& name : {list, aside, kept})
+                if (auto found = unread.extract(testsupport::identityOf(path(name)))) {
+                    fs::remove(path(name));
+                    ASSERT_TRUE(project->updateRegularFileWithContents(found.mapped(), name));
+                    unread[testsupport::identityOf(path(name))] = found.mapped();
+                }
+        };
         std::optional<foundation::Bytes> stored;
         for (const graphics::Point middle : middles) {
-            ASSERT_TRUE(open(atOpening, false));
+            const bool last = middle.y == 450, refused = last && row == NoRoom;
+            if (last && (row == AsideDamaged || row == AsideAFifo || row == AsideReadableOnceOpen || refused))
+                place(aside, row == AsideAFifo || row == AsideReadableOnceOpen, fileData(aside).value());
+            if (refused) place(kept, true, *stored);
+            ASSERT_TRUE(open(index, false));
             EXPECT_EQ(told("the list of layers"), stored.has_value());
+            if (last && row == AsideReadableOnceOpen) mend();  // the layers aside are then none it read
             const Image shown = decoded(fileData(KWImageProducer::frameFileName(id)));  // all layers
             EXPECT_TRUE(!stored ||
                         testsupport::largestDifference(painter->layerManager()->imageBackground(), shown) == 0);
             ASSERT_TRUE(!stored || middle.y != 150 || painter->layerManager()->addLayerAtIndex(0));
             drawLine({middle.x - 100, middle.y - 50}, {middle.x + 100, middle.y + 50});
-            EXPECT_EQ(painter->saveAndClose().ok(), !stored);
-            EXPECT_EQ(told("the list of layers. It was left as it is and the rest was saved"), stored.has_value());
+            for (int tries = stored ? 2 : 1; tries > 0; --tries)  // tried again, it says the same
+                EXPECT_TRUE(painter->saveAndClose().ok() != stored.has_value() &&
+                            told("the list of layers. It was left as it is and the rest was saved") ==
+                                (stored && !refused));
+            using testsupport::identityOf;  // nothing unread is written over: there, or kept
+            const std::set there{identityOf(path(list)), identityOf(path(aside)), identityOf(path(kept))};
+            for (const auto& [file, mended] : unread) EXPECT_TRUE(there.contains(file)) << "written over";
             if (!stored) {
                 stored = fileData(list);
-                testsupport::placeHostile(path(list), testsupport::Hostile::Fifo);
+                place(list, row != ListDamagedAnotherKept, *stored);
+                if (row == ListDamagedAnotherKept) place(kept, true, *stored);
             }
         }
-        ASSERT_EQ(painter->layerManager()->layers().size(), 2u) << "the second went on with the layers aside";
-        fs::remove(path(list));
-        ASSERT_TRUE(project->updateRegularFileWithContents(*stored, list));
+        const size_t onLast = painter->layerManager()->layers().size();  // the last went on with those that read
+        ASSERT_EQ(onLast, row == AsListed || row == ListDamagedAnotherKept ? 2u : 1u);
+        mend();
         project = ProjectModel::create(*project->getProjectPath());
         ASSERT_NE(project->getFrameList(), nullptr);
         advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
         foundation::RunLoop::main().runUntilIdle();
         EXPECT_TRUE(!atOpening || catchUpPaintedPictures(project).ok());
-        EXPECT_EQ(backWithNothingDrawn(atOpening) > 4, !atOpening) << "caught up at the opening, else at Back";
-        EXPECT_FALSE(fileData(paintfiles::unlistedLayersFileName(id))) << "nothing left aside";
-        EXPECT_EQ(decodeLayerStack(*fileData(list)).value().layers.size(), 3u);
+        EXPECT_EQ(backWithNothingDrawn(index) > 4, !atOpening) << "caught up at the opening, else at Back";
+        EXPECT_FALSE(fs::exists(path(aside)) || fs::exists(path(kept))) << "nothing left aside";
+        EXPECT_EQ(decodeLayerStack(*fileData(list)).value().layers.size(), onLast == 1 && row != NoRoom ? 4u : 3u);
         const Image picture = decoded(fileData(KWImageProducer::frameFileName(id)));
         for (const graphics::Point middle : middles)
-            EXPECT_FALSE(testsupport::pixelNear(picture.pixelAt(int(middle.x * 0.625), int(middle.y * 0.625)),
-                                                frameColour(int(atOpening)), 40))
+            EXPECT_TRUE((row == NoRoom && middle.y == 450) ||
+                        !testsupport::pixelNear(picture.pixelAt(int(middle.x * 0.625), int(middle.y * 0.625)),
+                                                frameColour(int(index)), 40))
                 << middle.toString();
     }
 }
