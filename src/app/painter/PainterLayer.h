@@ -39,18 +39,11 @@ public:
 
     // The dictionary form stored in a layer information file.
     foundation::Dictionary encode() const;
-    // Reads the dictionary form. Each key may be absent (NO, 0.0 or 0, and a
-    // fresh identifier for "UUID"); a value of the wrong type, an opacity that
-    // is not finite, or an identifier that cannot name a file is an error,
-    // since the identifier becomes part of file names.
+    // Reads the dictionary form: an error where paintfiles::checkLayerShape
+    // finds one. Each key may be absent (NO, 0.0 or 0, and a fresh
+    // identifier for "UUID").
     static foundation::Result<std::shared_ptr<PainterLayer>> initWithDict(const foundation::Value& dictionary);
     void setType(int64_t value);
 };
 
 using PainterLayerPtr = std::shared_ptr<PainterLayer>;
-
-// The error of a layer information file of the wrong shape.
-foundation::Error layerFileShapeError(const std::string& why);
-
-// Identifiers that may stand in a file name: letters, digits and '-', 1 to 64.
-bool isSafeLayerIdentifier(const std::string& identifier);

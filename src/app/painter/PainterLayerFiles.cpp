@@ -27,7 +27,7 @@
 namespace {
 
 using paintfiles::kLayersKey;
-constexpr const char* kActiveKey = "active";
+constexpr const char* kActiveKey = paintfiles::kActiveLayerKey;
 constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
@@ -189,33 +189,16 @@ graphics::Size windowCanvas() { return paintingCanvasSize(ui::Device::current().
 }  // namespace
 
 foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& data) {
-    auto root = foundation::KeyedUnarchiver::unarchiveValue(data);
-    if (!root) return root.error();
-    if (!root->isDictionary()) return layerFileShapeError("The layer information is not a dictionary.");
-    const foundation::Dictionary dictionary = root->asDictionary();
-    const auto& list = dictionary.get(kLayersKey);
-    if (!list.isArray()) return layerFileShapeError("The layer information holds no list of layers.");
-    const foundation::Array array = list.asArray();
-    if (array.empty() || array.size() > PainterLayerManager::kMaximumLayers)
-        return layerFileShapeError("The layer information holds no layers or too many.");
+    auto list = paintfiles::readLayerList(data);
+    if (!list) return list.error();
     StoredLayerStack stack;
-    std::set<std::string> seen;
-    for (const foundation::Value& entry : array) {
-        // A layer read without its identifier would get a new one, and its
-        // files would be lost to it.
-        if (entry.isDictionary() && entry.asDictionary().get(paintfiles::kLayerIDKey).isNull())
-            return layerFileShapeError("A layer has no identifier.");
+    for (const foundation::Value& entry : list->layers) {
         auto layer = PainterLayer::initWithDict(entry);
         if (!layer) return layer.error();
-        if (!seen.insert((*layer)->UUID).second) return layerFileShapeError("Two layers share one identifier.");
         stack.layers.push_back(*layer);
     }
-    if (const auto& active = dictionary.get(kActiveKey); !active.isNull()) {
-        if (!active.isString() || !seen.count(active.asString()))
-            return layerFileShapeError("The active layer is not one of the layers.");
-        stack.activeID = active.asString();
-    }
-    stack.canvas = canvasFrom(dictionary.get(kCanvasKey));
+    stack.activeID = list->activeID;
+    stack.canvas = canvasFrom(list->root.get(kCanvasKey));
     return stack;
 }
 

@@ -6,6 +6,7 @@
 // frame ("canvas-<frame>.layers" with one picture and one stroke file per
 // layer) and restored at the next opening.
 
+#include "app/core/PaintFiles.h"
 #include "app/painter/PainterFlatten.h"
 #include "app/painter/PainterLayer.h"
 #include "app/painter/PaintingCanvasView.h"
@@ -28,7 +29,7 @@ class View;
 class PainterLayerManager {
 public:
     // The stack holds at most this many layers.
-    static constexpr size_t kMaximumLayers = 21;
+    static constexpr size_t kMaximumLayers = paintfiles::kMaximumLayers;
 
     explicit PainterLayerManager(std::shared_ptr<ProjectModel> project);
 
@@ -244,8 +245,8 @@ private:
 };
 
 // Reads a layer information file: the layers of its "layers" list and the
-// identifier under "active" (none when absent). Anything of another shape
-// is an error.
+// identifier under "active" (none when absent). Anything that
+// paintfiles::readLayerList cannot read is an error.
 struct StoredLayerStack {
     std::vector<PainterLayerPtr> layers;
     std::optional<std::string> activeID;

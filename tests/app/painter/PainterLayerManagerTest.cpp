@@ -1,16 +1,22 @@
 #include "FakeCanvas.h"
+#include "app/core/KWImageProducer.h"
 #include "app/core/KWProjects.h"
+#include "app/core/PaintFiles.h"
 #include "app/core/ProjectModel.h"
 #include "app/painter/PainterFlatten.h"
 #include "app/painter/PainterLayerManager.h"
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/controls/ImageView.h"
 #include "support/HostileFiles.h"
+#include "support/Pictures.h"
 #include "support/TempAppFolders.h"
 #include "support/VirtualClock.h"
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,7 +82,7 @@ TEST_F(PainterLayerManagerTest, FreshManagerHasOneActivePlainLayer) {
     EXPECT_EQ(layer->obacity, 1.0f);
     EXPECT_EQ(layer->type, 0);
     EXPECT_EQ(layer->viewImage, nullptr);
-    EXPECT_TRUE(isSafeLayerIdentifier(layer->UUID)) << layer->UUID;
+    EXPECT_TRUE(paintfiles::isSafeLayerIdentifier(layer->UUID)) << layer->UUID;
     EXPECT_EQ(manager->getActiveLayerIndex(), 0u);
 }
 
@@ -356,6 +362,64 @@ TEST_F(PainterLayerManagerTest, DuplicatingAFrameCopiesItsLayersUnderNewIdentifi
     // A list that cannot be read is no missing one: the copy fails.
     testsupport::placeHostile(fileInProject(PainterLayerManager::layersFileName("S")), testsupport::Hostile::Fifo);
     EXPECT_FALSE(PainterLayerManager::duplicateFrameID("S", "T3", *project));
+}
+
+// A list the painter takes as damaged (and keeps, with every file of its
+// layers) names no layer to a sweep either: the one after an opening leaves
+// every layer file of its frame. The two decide alike on every list.
+TEST_F(PainterLayerManagerTest, ASweepKeepsEveryLayerFileOfAListThePainterTakesAsDamaged) {
+    using foundation::Array, foundation::Dictionary, foundation::Value;
+    const auto agree = [](const Bytes& list) {  // the painter's error text, empty where it reads the list
+        const auto stack = decodeLayerStack(list);
+        std::set<std::string> read;
+        for (const PainterLayerPtr& layer : stack ? stack->layers : std::vector<PainterLayerPtr>{})
+            read.insert(layer->UUID);
+        EXPECT_EQ(stack ? std::optional(read) : std::nullopt, paintfiles::listedLayerIDs(list));
+        return stack ? std::string() : stack.error().description;
+    };
+    KWImageProducer producer(project);
+    const std::string id =
+        project->storeCapturedPicture(testsupport::quadrantsImage(64, 36), producer).frame->frameID();
+    const Value a = Dictionary{{"UUID", "A"}};
+    Array tooMany;
+    while (tooMany.size() <= paintfiles::kMaximumLayers)
+        tooMany.push_back(Dictionary{{"UUID", "L" + std::to_string(tooMany.size())}});
+    const std::tuple<const char*, Value, const char*> cases[] = {
+        // the painter's error text, the layers, the active one
+        {"", Array{a}, "A"},
+        {"The layer information holds no layers or too many.", Array{}, ""},
+        {"The layer information holds no layers or too many.", tooMany, ""},
+        {"A layer is not a dictionary.", Array{a, Value("B")}, ""},
+        {"A layer has no identifier.", Array{a, Dictionary{{"name", "B"}}}, ""},
+        {"A layer's identifier cannot name a file.", Array{a, Dictionary{{"UUID", "B.png"}}}, ""},
+        {"A layer's name is not a string.", Array{Dictionary{{"UUID", "A"}, {"name", Value::integer(3)}}}, ""},
+        {"Two layers share one identifier.", Array{a, a}, ""},
+        {"The active layer is not one of the layers.", Array{a}, "B"},
+    };
+    const std::set files{paintfiles::layerPictureFileName(id, "A"), paintfiles::layerStrokesFileName(id, "A"),
+                         paintfiles::layerPictureFileName(id, "B"), paintfiles::layerStrokesFileName(id, "B")};
+    for (const auto& [why, layers, active] : cases) {
+        SCOPED_TRACE(why);
+        Dictionary root{{paintfiles::kLayersKey, layers}};
+        if (*active) root.set(paintfiles::kActiveLayerKey, active);
+        const Bytes list = *foundation::KeyedArchiver::archivedData(Value(root));
+        EXPECT_EQ(agree(list), why);
+        for (const std::string& name : files) ASSERT_TRUE(project->updateRegularFileWithContents({'x'}, name));
+        ASSERT_TRUE(project->updateRegularFileWithContents(list, paintfiles::layersFileName(id)));
+        project = ProjectModel::create(*project->getProjectPath());
+        ASSERT_NE(project->getFrameList(), nullptr);
+        foundation::RunLoop::main().advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
+        foundation::RunLoop::main().runUntilIdle();
+        for (const std::string& name : files)  // a list that reads names only "A"
+            EXPECT_EQ(std::filesystem::exists(fileInProject(name)), *why || name.find("-B.") == std::string::npos)
+                << name;
+    }
+    while (manager->layers().size() < paintfiles::kMaximumLayers) ASSERT_TRUE(manager->addLayerAtIndex(0));
+    manager->encodeLayerInformation();
+    ASSERT_TRUE(manager->saveLayerFiles("S") && PainterLayerManager::duplicateFrameID("S", "T", *project));
+    for (const char* frame : {"S", "T"})  // the lists the painter writes, the longest it keeps and its copy
+        EXPECT_EQ(agree(*project->fileDataForFileWithPreferredFilename(PainterLayerManager::layersFileName(frame))),
+                  "");
 }
 
 }  // namespace
