@@ -44,6 +44,8 @@ std::string barButtonLabel(const detail::TextButtonView& button) {
 
 // Views drawn alone above this many pixels are listed without their pixels.
 constexpr double kMaximumPixels = 1024.0 * 1024.0;
+// The most of a label that is listed.
+constexpr size_t kMaximumLabelBytes = 1024;
 
 struct Walk {
     View& root;
@@ -74,6 +76,13 @@ struct Walk {
     void add(View& view, std::string label, const char* kind, const graphics::Rect& rect,
              const graphics::Rect& clip, double opacity, bool moving) {
         if (label.empty()) return;
+        // A text of megabytes would be written out with every change of the
+        // screen; its start tells the view well enough.
+        if (label.size() > kMaximumLabelBytes) {
+            size_t cut = kMaximumLabelBytes;
+            while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
+            label.resize(cut);
+        }
         MappedView entry;
         entry.view = &view;
         entry.label = std::move(label);
