@@ -160,10 +160,11 @@ void TextLines::countBroken(size_t bytes) {
 }
 
 void TextLines::replaced(const std::string& text, size_t location, size_t removed, size_t inserted) {
-    (void)removed;
-    (void)inserted;
     complete_ = false;
-    if (starts_.empty()) {
+    // A text that grew past the shaped size, or shrank below it, is broken anew.
+    const bool wasShaped = text.size() - inserted + removed <= kShapedTextBytes;
+    if (starts_.empty() || wasShaped != (text.size() <= kShapedTextBytes)) {
+        starts_.clear();
         frontier_ = 0;
         return;
     }
@@ -196,11 +197,15 @@ bool TextLines::breakMore(const std::string& text) {
     }
     if (startsParagraph(text, start)) {
         const size_t end = breakWithin(text, start, kShapedParagraphBytes + 1);
-        if (end != std::string::npos && (mode_ == LineBreakMode::Clip || end - start <= kShapedParagraphBytes)) {
-            if (mode_ == LineBreakMode::Clip || end == start)
+        const bool shaped = end != std::string::npos && end - start <= kShapedParagraphBytes &&
+                            text.size() <= kShapedTextBytes;
+        if (end != std::string::npos && (mode_ == LineBreakMode::Clip || shaped)) {
+            if (mode_ == LineBreakMode::Clip || end == start) {
                 starts_.push_back(start);
-            else
+            } else {
                 breakShapedParagraph(text, start, end);
+                bytesShaped_ += end - start;
+            }
             countBroken(end - start);
             frontier_ = end == text.size() ? end : afterBreak(text, end);
             complete_ = end == text.size();

@@ -11,8 +11,10 @@
 // whole text again. Offsets are bytes of the UTF-8 text, which the caller
 // keeps and passes to every call; every change of it goes through replaced().
 //
-// A paragraph of up to kShapedParagraphBytes is broken by Qt's own layout,
-// as every label's is. A longer one is broken by adding up the advances of
+// A paragraph of up to kShapedParagraphBytes, in a text of up to
+// kShapedTextBytes, is broken by Qt's own layout, as every label's is (Qt
+// shapes text at some 4 MB a second). A longer one, or any paragraph of a
+// longer text, is broken by adding up the advances of
 // its characters (without kerning, so a line never comes out wider than
 // shaping makes it), in one pass: a paragraph of megabytes, or a run of
 // them without a space, costs in proportion to its length.
@@ -36,6 +38,7 @@ public:
     };
 
     static constexpr size_t kShapedParagraphBytes = 4096;
+    static constexpr size_t kShapedTextBytes = 1 << 20;
 
     // Widths that are not positive or not finite leave lines unbroken but
     // at paragraph ends. Only the wrap modes break; the others keep each
@@ -60,6 +63,8 @@ public:
     // How many bytes of text have been broken into lines so far: what the
     // lines have cost.
     uint64_t bytesBroken() const { return bytesBroken_; }
+    // Those of them broken by Qt's layout, which costs many times more.
+    uint64_t bytesShaped() const { return bytesShaped_; }
     // The same for every TextLines of this thread since it started: what a
     // draw made of text costs.
     static uint64_t bytesBrokenInThisThread();
@@ -83,6 +88,7 @@ private:
     size_t frontier_ = 0;
     bool complete_ = false;
     uint64_t bytesBroken_ = 0;
+    uint64_t bytesShaped_ = 0;
 };
 
 }  // namespace graphics

@@ -108,6 +108,7 @@ TEST(TextLinesTest, ShortParagraphsBreakAsLabelsDo) {
                                                             : shapedLines(c.text, kCardFont, c.width))
             << c.text;
         EXPECT_EQ(lines.bytesBroken(), c.text.size()) << "each byte once";
+        EXPECT_EQ(lines.bytesShaped(), c.text.size()) << "by Qt's layout";
     }
     TextLines paragraphs(kCardFont, 1000);
     EXPECT_EQ(drawnLines(paragraphs, "one\ntwo\r\nthree\rfour\n"),
@@ -127,15 +128,18 @@ TEST(TextLinesTest, LongParagraphsCostTheirLengthOnceAndOnlyAsFarAsAsked) {
              std::replace(text.begin(), text.end(), '\n', ' ');
              return text;
          }()},
+        {"short paragraphs past the shaped size", prose(TextLines::kShapedTextBytes + 1)},
     };
     for (const Case& c : cases) {
         TextLines lines(kCardFont, 600);
+        const size_t breaks = size_t(std::count(c.text.begin(), c.text.end(), '\n'));
         ASSERT_TRUE(lines.line(c.text, 2));
         EXPECT_LT(lines.bytesBroken(), 20u << 10) << c.what << ": the first lines break a batch";
         const size_t middle = lines.lineHolding(c.text, c.text.size() / 2);
         EXPECT_LT(lines.bytesBroken(), c.text.size() / 2 + (20u << 10)) << c.what;
         const std::vector<TextLines::Line> all = checkedLines(lines, c.text);
-        EXPECT_EQ(lines.bytesBroken(), c.text.size()) << c.what << ": each byte once";
+        EXPECT_EQ(lines.bytesBroken(), c.text.size() - breaks) << c.what << ": each byte once";
+        EXPECT_EQ(lines.bytesShaped(), 0u) << c.what << ": none by Qt's layout, which is slow";
         EXPECT_GT(all.size(), c.text.size() / 40) << c.what;
         EXPECT_LE(all[middle].start, c.text.size() / 2);
         EXPECT_GT(all[middle].next, c.text.size() / 2);

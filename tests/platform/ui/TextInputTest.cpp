@@ -404,8 +404,10 @@ TEST_F(TextViewTest, TextViewShowsItsText) {
 TEST_F(TextViewTest, AHugeTextCostsADrawItsShownLines) {
     view->setFont(graphics::Font("DejaVu Sans", 40, true));
     std::string prose;
-    while (prose.size() < (1 << 20)) prose += "Brown dogs jump over lazy foxes.\nTwice, ";
-    const std::pair<const char*, std::string> texts[] = {{"unbroken", std::string(1 << 20, 'w')}, {"prose", prose}};
+    // Past the size that Qt shapes, so that no edit crosses it (which breaks the text anew).
+    const size_t size = graphics::TextLines::kShapedTextBytes + 1;
+    while (prose.size() < size) prose += "Brown dogs jump over lazy foxes.\nTwice, ";
+    const std::pair<const char*, std::string> texts[] = {{"unbroken", std::string(size, 'w')}, {"prose", prose}};
     for (const auto& [what, text] : texts) {
         view->resignFirstResponder();
         view->setText(text);
@@ -416,14 +418,14 @@ TEST_F(TextViewTest, AHugeTextCostsADrawItsShownLines) {
             uint64_t most;  // bytes of text broken into lines for the draw after it
         } steps[] = {
             {"at rest", [] {}, 20 << 10},
-            {"editing: the caret at the end", [this] { ASSERT_TRUE(view->becomeFirstResponder()); }, (1 << 20) + (20 << 10)},
+            {"editing: the caret at the end", [this] { ASSERT_TRUE(view->becomeFirstResponder()); }, prose.size() + (20 << 10)},
             {"drawn again", [] {}, 0},
             {"typed", [this] { window->sendText("x"); }, 20 << 10},
             {"backspace", key(Key::Backspace), 20 << 10},
             {"left", key(Key::Left), 0},
             {"home", key(Key::Home), 0},
             {"typed at the start", [this] { window->sendText("Once "); }, 20 << 10},
-            {"end", key(Key::End), (1 << 20) + (20 << 10)},
+            {"end", key(Key::End), prose.size() + (20 << 10)},
             {"select all", key(Key::SelectAll), 0},
         };
         for (const Step& step : steps) {
