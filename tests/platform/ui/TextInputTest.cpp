@@ -169,6 +169,7 @@ TEST_F(TextFieldTest, CutCopyAndPasteUseTheClipboardAndAskTheDelegate) {
         {{Key::Paste}, "Dusk", false, {"change:Dusk"}, "To day", {0, 6}, "Dusk"},
         // Control characters and U+FFFF are no text.
         {{Key::Paste}, "\x01!\x7f\xef\xbf\xbf", true, {"change:!"}, "!", {1, 0}, "\x01!\x7f\xef\xbf\xbf"},
+        {{Key::Paste}, "\u0085\u00e9\ufffe\t", true, {"change:\u00e9\t"}, "!\u00e9\t", {4, 0}, "\u0085\u00e9\ufffe\t"},
     };
     for (const Step& step : steps) {
         if (step.copiedElsewhere) clipboard->setText(step.copiedElsewhere);
