@@ -13,6 +13,6 @@ KWThemeItem::KWThemeItem(const Dictionary& dictionary) {
 Dictionary KWThemeItem::encode() const {
     Dictionary dictionary;
     dictionary.set("THEMEID", Value::integer(themeID_));
-    if (auto text = this->text()) dictionary.set("TEXT", *text);
+    if (auto text = this->text()) dictionary.set("TEXT", std::move(*text));  // a text of megabytes is copied once
     return dictionary;
 }

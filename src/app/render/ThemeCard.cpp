@@ -6,6 +6,7 @@
 #include "app/render/OutlineTexts.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/HtmlDocument.h"
 #include "platform/ui/web/WebView.h"
@@ -25,8 +26,11 @@ std::string ThemeCard::textCardTemplateName(int64_t theme) {
 foundation::Dictionary ThemeCard::replacementDictionary(const foundation::Dictionary& outline) {
     foundation::Dictionary replacements = outline.copy();
     bool outlineAround = false;
-    for (const auto& [key, value] : outline)
+    for (const auto& [key, value] : outline) {
         if (key != outlinekeys::kMovieName && value.isString()) outlineAround = true;
+        if (value.isString() && value.asString().size() > kShownTextBytes)
+            replacements.set(key, foundation::utf8Prefix(value.asString(), kShownTextBytes));
+    }
     if (outlineAround)
         for (const std::string& word : DynamicPageReplacer::fixedWords())
             replacements.set(word, foundation::localized(word));

@@ -24,6 +24,11 @@
 struct ThemeCard {
     // The size a card's page is laid out at.
     static constexpr graphics::Size kCardSize{1280, 720};
+    // The most of a text that goes into the page. At its templates' smallest
+    // type (26 px) a card shows a few thousand characters and the rest lies
+    // below it; the page lays out every word it holds, a megabyte of prose
+    // in seconds.
+    static constexpr size_t kShownTextBytes = 64 << 10;
 
     std::string templateName;
     // The outline, or a text card's words under the movie name's key; a
@@ -40,10 +45,11 @@ struct ThemeCard {
     // read. Any thread.
     std::optional<graphics::Image> drawAtSize(graphics::Size size) const;
 
-    // The replacement texts for an outline dictionary: a copy of it and the
-    // nine fixed words in their localized texts. The words go in only with
-    // outline texts around them (a dictionary of the movie name alone, as a
-    // text card gives, shows that text alone).
+    // The replacement texts for an outline dictionary: a copy of it, each
+    // text cut to kShownTextBytes at a character, and the nine fixed words in
+    // their localized texts. The words go in only with outline texts around
+    // them (a dictionary of the movie name alone, as a text card gives, shows
+    // that text alone).
     static foundation::Dictionary replacementDictionary(const foundation::Dictionary& outline);
 
     // The resources of theme t.

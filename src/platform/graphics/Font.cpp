@@ -1,12 +1,12 @@
 #include "platform/graphics/Font.h"
 
 #include "platform/graphics/TextLayout.h"
+#include "platform/graphics/TextLines.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -52,51 +52,46 @@ QStringList paragraphsOf(const QString& text) {
     return unified.split(QLatin1Char('\n'));
 }
 
-std::vector<TextLine> layoutText(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode) {
+std::vector<TextLine> layoutText(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode,
+                                 size_t maxLines) {
     requireGuiApplication();
     QFont qfont = font.qfont();
     QFontMetricsF metrics(qfont, referenceDevice());
     bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap;
     double limit = std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : 1e9;
     std::vector<TextLine> lines;
+    if (wraps) {
+        TextLines broken(font, limit, mode);
+        for (size_t index = 0; index < maxLines; ++index) {
+            std::optional<TextLines::Line> line = broken.line(text, index);
+            if (!line) break;
+            QString part = QString::fromUtf8(text.data() + line->start, static_cast<qsizetype>(line->end - line->start));
+            double width = part.isEmpty() ? 0 : std::min(metrics.horizontalAdvance(part), limit);
+            lines.push_back({std::move(part), width});
+        }
+        return lines;
+    }
     const QStringList paragraphs = paragraphsOf(QString::fromStdString(text));
     for (const QString& paragraph : paragraphs) {
+        if (lines.size() >= maxLines) break;
         if (paragraph.isEmpty()) {
             lines.push_back({});
             continue;
         }
-        if (!wraps) {
-            double width = metrics.horizontalAdvance(paragraph);
-            if (width <= limit) {
-                lines.push_back({paragraph, width});
-                continue;
-            }
-            if (mode == LineBreakMode::Clip) {
-                lines.push_back({paragraph, limit});
-                continue;
-            }
-            Qt::TextElideMode elide = mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
-                                      : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
-                                                                              : Qt::ElideRight;
-            QString shortened = metrics.elidedText(paragraph, elide, limit);
-            lines.push_back({shortened, metrics.horizontalAdvance(shortened)});
+        double width = metrics.horizontalAdvance(paragraph);
+        if (width <= limit) {
+            lines.push_back({paragraph, width});
             continue;
         }
-        QTextLayout layout(paragraph, qfont, referenceDevice());
-        QTextOption option;
-        // Word wrap still breaks a word that is wider than the whole line.
-        option.setWrapMode(mode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
-                                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(limit);
-            QString part = paragraph.mid(line.textStart(), line.textLength());
-            // Spaces at a break are not drawn and do not count.
-            while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
-            lines.push_back({part, std::min(metrics.horizontalAdvance(part), limit)});
+        if (mode == LineBreakMode::Clip) {
+            lines.push_back({paragraph, limit});
+            continue;
         }
-        layout.endLayout();
+        Qt::TextElideMode elide = mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
+                                  : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
+                                                                          : Qt::ElideRight;
+        QString shortened = metrics.elidedText(paragraph, elide, limit);
+        lines.push_back({shortened, metrics.horizontalAdvance(shortened)});
     }
     return lines;
 }

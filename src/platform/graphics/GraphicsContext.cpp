@@ -511,12 +511,11 @@ Size GraphicsContext::drawText(const std::string& text, Point point, const Font&
 Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, LineBreakMode lineBreakMode,
                                TextAlignment alignment) {
     Rect box = rect.standardized();
-    auto lines = detail::layoutText(text, font, box.width(), lineBreakMode);
     double lineHeight = font.lineHeight();
-    // Only whole lines that fit are drawn; a box lower than one line still
-    // shows the first, so a label never comes out blank.
+    // Only whole lines that fit are drawn (and laid out); a box lower than
+    // one line still shows the first, so a label never comes out blank.
     size_t fitting = lineHeight > 0 ? static_cast<size_t>(std::floor(box.height() / lineHeight + 1e-9)) : 0;
-    if (lines.size() > std::max<size_t>(fitting, 1)) lines.resize(std::max<size_t>(fitting, 1));
+    auto lines = detail::layoutText(text, font, box.width(), lineBreakMode, std::max<size_t>(fitting, 1));
     return drawLines(lines, font, box, alignment, lineBreakMode == LineBreakMode::Clip);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct TextLine {
 // both each end one, as they do in every label of the platform.
 QStringList paragraphsOf(const QString& text);
 
-std::vector<TextLine> layoutText(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode);
+// Wrapping modes break lines as TextLines does; at most maxLines are laid out.
+std::vector<TextLine> layoutText(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode,
+                                 size_t maxLines = SIZE_MAX);
 
 // A 72-dpi device for metrics, where one point is one unit.
 QPaintDevice* referenceDevice();

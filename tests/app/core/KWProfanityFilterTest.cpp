@@ -85,6 +85,35 @@ TEST_F(KWProfanityFilterTest, UnicodeTextAroundWordsSurvives) {
     EXPECT_EQ(out.substr(out.size() - 8), " Größe");
 }
 
+// Listed words are masked only where the text holds them as whole words,
+// as the patterns' \b says, whatever the text's length and script; a
+// pattern's mask is as long as the pattern.
+TEST_F(KWProfanityFilterTest, OnlyWholeWordsAreMaskedAndPatternsKeepTheirTurn) {
+    LanguageScope english("en");
+    KWProfanityFilter filter(bundle_);
+    const std::string run(1 << 16, 'w');
+    struct Case {
+        std::string text;
+        std::string shown;  // '*' where a mask's character is
+    } cases[] = {
+        {"darn_it darn2 2darn darné édarn", "darn_it darn2 2darn darné édarn"},
+        {"darn's (darn) \"Heck\"-darn!", "****'s (****) \"****\"-****!"},
+        {"DaRn\nheck\r\nfrug", "****\n****\r\n*******"},
+        {"x" + run + " darn", "x" + run + " ****"},
+        {"中darn中 darn", "中darn中 ****"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = filter.filterText(c.text);
+        ASSERT_EQ(out.size(), c.shown.size()) << out;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (c.shown[i] == '*' ? !onlyAlphabet(out.substr(i, 1)) : out[i] != c.shown[i]) {
+                ADD_FAILURE() << c.text.substr(0, 40) << " -> " << out.substr(0, 40) << " at " << i;
+                break;
+            }
+        }
+    }
+}
+
 TEST(KWProfanityFilterMask, HasTheRequestedLengthFromTheAlphabet) {
     EXPECT_EQ(KWProfanityFilter::cleanWordWithLength(0), "");
     EXPECT_EQ(KWProfanityFilter::cleanWordWithLength(-3), "");

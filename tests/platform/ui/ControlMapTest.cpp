@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/host/ControlMap.h"
+#include "platform/ui/text/TextView.h"
 #include "support/Process.h"
 #include "support/TempAppFolders.h"
 #include "support/VirtualClock.h"
@@ -133,6 +134,18 @@ TEST_F(ControlMapTest, ListsTheLabelledViewsThatShowWithTheirPlaceInWindowPixels
         EXPECT_EQ(views[i].visible.integral(), expected[i].visible);
         EXPECT_EQ(views[i].upright, expected[i].upright);
     }
+}
+
+// A text view holding megabytes is listed by its text's first kilobyte,
+// cut before a character, not by all of it at every change.
+TEST_F(ControlMapTest, AHugeTextIsListedByItsStart) {
+    auto text = ui::makeView<ui::TextView>(Rect(10, 10, 100, 40));
+    text->setText("é" + std::string(1 << 20, 'w'));
+    window->addSubview(text);
+    std::vector<ui::MappedView> views = ui::mapViews(*window, placement);
+    auto listed = std::find_if(views.begin(), views.end(), [](const ui::MappedView& v) { return v.kind == "TextView"; });
+    ASSERT_NE(listed, views.end());
+    EXPECT_EQ(listed->label, "é" + std::string(1022, 'w'));
 }
 
 TEST_F(ControlMapTest, RecordsEachViewAsTheWindowDrawsIt) {

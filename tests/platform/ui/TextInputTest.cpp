@@ -4,11 +4,13 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/TextLines.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,7 @@ TEST_F(TextFieldTest, CutCopyAndPasteUseTheClipboardAndAskTheDelegate) {
         {{Key::Paste}, "Dusk", false, {"change:Dusk"}, "To day", {0, 6}, "Dusk"},
         // Control characters and U+FFFF are no text.
         {{Key::Paste}, "\x01!\x7f\xef\xbf\xbf", true, {"change:!"}, "!", {1, 0}, "\x01!\x7f\xef\xbf\xbf"},
+        {{Key::Paste}, "\u0085\u00e9\ufffe\t", true, {"change:\u00e9\t"}, "!\u00e9\t", {4, 0}, "\u0085\u00e9\ufffe\t"},
     };
     for (const Step& step : steps) {
         if (step.copiedElsewhere) clipboard->setText(step.copiedElsewhere);
@@ -395,6 +398,48 @@ TEST_F(TextViewTest, TextViewShowsItsText) {
     EXPECT_GT(controltest::countPixels(picture, Rect(10, 16, 380, 2 * lineHeight), controltest::isDark), 50);
     EXPECT_GT(
         controltest::countPixels(picture, Rect(10, 16 + 2 * lineHeight, 380, 2 * lineHeight), controltest::isDark), 50);
+}
+
+// A text of megabytes costs a draw its shown lines: the lines up to the
+// caret are found once and kept, a keystroke finds again those around it.
+TEST_F(TextViewTest, AHugeTextCostsADrawItsShownLines) {
+    view->setFont(graphics::Font("DejaVu Sans", 40, true));
+    std::string prose;
+    // Past the size that Qt shapes, so that no edit crosses it (which breaks the text anew).
+    const size_t size = graphics::TextLines::kShapedTextBytes + 1;
+    while (prose.size() < size) prose += "Brown dogs jump over lazy foxes.\nTwice, ";
+    const std::pair<const char*, std::string> texts[] = {{"unbroken", std::string(size, 'w')}, {"prose", prose}};
+    for (const auto& [what, text] : texts) {
+        view->resignFirstResponder();
+        view->setText(text);
+        const auto key = [this](Key key) { return [this, key] { window->sendKey(key); }; };
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            uint64_t most;  // bytes of text broken into lines for the draw after it
+        } steps[] = {
+            {"at rest", [] {}, 20 << 10},
+            {"editing: the caret at the end", [this] { ASSERT_TRUE(view->becomeFirstResponder()); }, prose.size() + (20 << 10)},
+            {"drawn again", [] {}, 0},
+            {"typed", [this] { window->sendText("x"); }, 20 << 10},
+            {"backspace", key(Key::Backspace), 20 << 10},
+            {"left", key(Key::Left), 0},
+            {"home", key(Key::Home), 0},
+            {"typed at the start", [this] { window->sendText("Once "); }, 20 << 10},
+            {"end", key(Key::End), prose.size() + (20 << 10)},
+            {"select all", key(Key::SelectAll), 0},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            const uint64_t before = graphics::TextLines::bytesBrokenInThisThread();
+            graphics::Image picture = ui::renderView(*view);
+            EXPECT_LE(graphics::TextLines::bytesBrokenInThisThread() - before, step.most) << what << ": " << step.name;
+            EXPECT_GT(controltest::countPixels(picture, Rect(0, 0, 200, 120), controltest::isDark), 100)
+                << what << ": " << step.name << " shows text";
+        }
+        EXPECT_EQ(view->text().substr(0, 6), "Once " + text.substr(0, 1));
+        EXPECT_EQ(view->selectedRange(), (TextRange{0, view->text().size()}));
+    }
 }
 
 }  // namespace

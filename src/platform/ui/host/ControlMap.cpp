@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/ImageName.h"
 #include "platform/ui/View.h"
 #include "platform/ui/compositing/Animation.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace ui {
 
@@ -44,6 +46,8 @@ std::string barButtonLabel(const detail::TextButtonView& button) {
 
 // Views drawn alone above this many pixels are listed without their pixels.
 constexpr double kMaximumPixels = 1024.0 * 1024.0;
+// The most of a label that is listed.
+constexpr size_t kMaximumLabelBytes = 1024;
 
 struct Walk {
     View& root;
@@ -71,12 +75,14 @@ struct Walk {
                std::abs(down.x - o.x) < kSlack && std::abs(down.y - o.y - b.height()) < kSlack;
     }
 
-    void add(View& view, std::string label, const char* kind, const graphics::Rect& rect,
+    void add(View& view, std::string_view label, const char* kind, const graphics::Rect& rect,
              const graphics::Rect& clip, double opacity, bool moving) {
         if (label.empty()) return;
         MappedView entry;
         entry.view = &view;
-        entry.label = std::move(label);
+        // A text of megabytes would be copied and written out with every
+        // change of the screen; its start tells the view well enough.
+        entry.label = foundation::utf8Prefix(label, kMaximumLabelBytes);
         entry.kind = kind;
         entry.rect = rect;
         entry.visible = rect.intersection(clip);

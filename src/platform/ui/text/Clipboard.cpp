@@ -1,5 +1,7 @@
 #include "platform/ui/text/Clipboard.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -9,8 +11,6 @@ namespace {
 
 // Qt's clipboard needs its application object; without one there is none.
 QClipboard* desktopClipboard() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
-
-bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 }  // namespace
 
@@ -24,21 +24,37 @@ void setClipboardText(const std::string& text) {
 }
 
 std::string pastableText(const std::string& text, bool singleLine) {
-    QString kept;
-    for (QChar c : QString::fromStdString(text)) {
-        if ((c.category() == QChar::Other_Control && c != u'\t' && !isLineBreak(c)) || c.unicode() == 0xFFFE ||
-            c.unicode() == 0xFFFF)
+    // One walk of the UTF-8 text: a paste of megabytes costs little more
+    // than its copy.
+    std::string kept;
+    kept.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        size_t length = foundation::decodeUtf8(text, at, code);
+        if (length == 0) {
+            foundation::appendUtf8(kept, 0xFFFD);  // as Qt reads a malformed byte
+            ++at;
             continue;
-        kept.append(c);
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        if (!((control && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE || code == 0xFFFF))
+            kept.append(text, at, length);
+        at += length;
     }
     if (singleLine) {
-        qsizetype first = 0, end = kept.size();
-        while (first < end && isLineBreak(kept[first])) ++first;
-        while (end > first && isLineBreak(kept[end - 1])) --end;
-        kept = kept.mid(first, end - first).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        kept.replace(u'\n', u' ').replace(u'\r', u' ');
+        const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+        size_t first = 0, end = kept.size();
+        while (first < end && isBreak(kept[first])) ++first;
+        while (end > first && isBreak(kept[end - 1])) --end;
+        std::string joined;
+        joined.reserve(end - first);
+        for (size_t i = first; i < end; ++i) {
+            if (kept[i] == '\r' && i + 1 < end && kept[i + 1] == '\n') continue;  // CR LF is one break
+            joined += isBreak(kept[i]) ? ' ' : kept[i];
+        }
+        kept = std::move(joined);
     }
-    return kept.toStdString();
+    return kept;
 }
 
 }  // namespace ui

@@ -15,35 +15,46 @@ namespace ui {
 
 namespace {
 
-// Qt counts in UTF-16 units; our offsets count UTF-8 bytes.
-qsizetype utf16Offset(const std::string& text, size_t offset) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(offset, text.size()))).size();
+// Where a character surely begins, whatever comes before: at the text's
+// ends, after a line break (but not inside CR LF), and between two ASCII
+// characters (none of which joins another). Looking for characters only
+// between two such places keeps a caret's step as cheap in a text of
+// megabytes as in a word.
+bool beginsCharacter(const std::string& text, size_t at) {
+    if (at == 0 || at >= text.size()) return true;
+    const auto before = static_cast<unsigned char>(text[at - 1]);
+    const auto after = static_cast<unsigned char>(text[at]);
+    if (before == '\r') return after != '\n';
+    return before == '\n' || (before < 0x80 && after < 0x80);
 }
 
-size_t utf8Offset(const QString& text, qsizetype offset) {
-    return static_cast<size_t>(text.left(offset).toUtf8().size());
+// The character boundary next to `offset` in the stretch around it: the one
+// before it, or the one after it when `forward`.
+size_t characterBoundaryNear(const std::string& text, size_t offset, bool forward) {
+    size_t from = forward ? offset : offset - 1;
+    while (!beginsCharacter(text, from)) --from;
+    size_t to = forward ? offset + 1 : offset;
+    while (!beginsCharacter(text, to)) ++to;
+    const char* stretch = text.data() + from;
+    const QString q = QString::fromUtf8(stretch, static_cast<qsizetype>(to - from));
+    // Qt counts in UTF-16 units; our offsets count UTF-8 bytes.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+    finder.setPosition(QString::fromUtf8(stretch, static_cast<qsizetype>(offset - from)).size());
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0) return forward ? to : from;
+    return from + static_cast<size_t>(QStringView(q).left(found).toUtf8().size());
 }
 
 }  // namespace
 
 size_t previousCharacterBoundary(const std::string& text, size_t offset) {
     offset = std::min(offset, text.size());
-    if (offset == 0) return 0;
-    QString q = QString::fromStdString(text);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
-    finder.setPosition(utf16Offset(text, offset));
-    qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? 0 : utf8Offset(q, previous);
+    return offset == 0 ? 0 : characterBoundaryNear(text, offset, false);
 }
 
 size_t nextCharacterBoundary(const std::string& text, size_t offset) {
     offset = std::min(offset, text.size());
-    if (offset == text.size()) return offset;
-    QString q = QString::fromStdString(text);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
-    finder.setPosition(utf16Offset(text, offset));
-    qsizetype next = finder.toNextBoundary();
-    return next < 0 ? text.size() : utf8Offset(q, next);
+    return offset == text.size() ? offset : characterBoundaryNear(text, offset, true);
 }
 
 std::string withoutLineBreaks(const std::string& text) {
@@ -72,7 +83,9 @@ EditableText<Base>::EditableText(const graphics::Rect& frame, graphics::Font fon
 
 template <class Base>
 void EditableText<Base>::setText(std::string text) {
+    const size_t removed = text_.size();
     text_ = acceptedText(std::move(text));
+    textReplaced(0, removed, text_.size());
     caret_ = anchor_ = text_.size();
     this->setNeedsDisplay();
 }
@@ -188,6 +201,7 @@ template <class Base>
 void EditableText<Base>::applyEdit(TextRange range, const std::string& replacement) {
     range = clamped(range);
     text_.replace(range.location, range.length, replacement);
+    textReplaced(range.location, range.length, replacement.size());
     caret_ = anchor_ = range.location + replacement.size();
     this->setNeedsDisplay();
     textDidChange();

@@ -110,6 +110,14 @@ protected:
     // Whether the editor holds one line, for what a paste of several makes.
     virtual bool holdsOneLine() const { return false; }
 
+    // The text's bytes from `location` on, `removed` of them, became
+    // `inserted` bytes, by the user or in code; the text is already changed.
+    virtual void textReplaced(size_t location, size_t removed, size_t inserted) {
+        (void)location;
+        (void)removed;
+        (void)inserted;
+    }
+
     size_t caret() const { return caret_; }
     // Offers an edit to the subclass and applies it; false when refused.
     bool replaceRange(TextRange range, const std::string& replacement);

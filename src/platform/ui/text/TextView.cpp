@@ -51,65 +51,88 @@ Rect TextView::textRect() const {
 
 Size TextView::sizeThatFits(Size size) const {
     double width = std::max(0.0, size.width - inset_.left - inset_.right);
-    LabelTextLayout layout = layoutLabelText(text(), font(), width, 0, LineBreakMode::WordWrap);
-    double lines = std::max<double>(1, static_cast<double>(layout.lines.size()));
-    return Size{size.width, std::ceil(lines * layout.lineHeight - 1e-9) + inset_.top + inset_.bottom};
+    double lines = static_cast<double>(this->lines(width).count(text()));
+    return Size{size.width, std::ceil(lines * font().lineHeight() - 1e-9) + inset_.top + inset_.bottom};
 }
 
-Point TextView::positionOf(size_t offset, double width) const {
-    // The text up to the offset, laid out alone, ends where the offset is.
-    std::string before = text().substr(0, offset);
-    if (before.empty()) return Point{0, 0};
-    LabelTextLayout layout = layoutLabelText(before, font(), width, 0, LineBreakMode::WordWrap);
-    if (layout.lines.empty()) return Point{0, 0};
-    size_t line = layout.lines.size() - 1;
-    return Point{layout.widths[line], static_cast<double>(line)};
+graphics::TextLines& TextView::lines(double width) const {
+    if (!lines_ || linesWidth_ != width || !(lines_->font() == font())) {
+        lines_.emplace(font(), width, LineBreakMode::WordWrap);
+        linesWidth_ = width;
+    }
+    return *lines_;
 }
 
-double TextView::scrollOffset(const Rect& rect) const {
-    if (!isEditing()) return 0;
-    double lineHeight = font().lineHeight();
-    double caretBottom = (positionOf(caret(), rect.size.width).y + 1) * lineHeight;
-    return caretBottom > rect.size.height ? caretBottom - rect.size.height : 0;
+void TextView::textReplaced(size_t location, size_t removed, size_t inserted) {
+    if (lines_) lines_->replaced(text(), location, removed, inserted);
+}
+
+Point TextView::positionOf(graphics::TextLines& lines, size_t offset) const {
+    const size_t index = lines.lineHolding(text(), offset);
+    const size_t start = lines.line(text(), index)->start;
+    const double x = offset > start ? font().widthOfText(text().substr(start, offset - start)) : 0;
+    return Point{x, static_cast<double>(index)};
 }
 
 void TextView::drawRect(graphics::GraphicsContext& context, const Rect&) {
     Rect rect = textRect();
     if (rect.size.width <= 0) return;
-    double shift = scrollOffset(rect);
-    LabelTextLayout layout = layoutLabelText(text(), font(), rect.size.width, 0, LineBreakMode::WordWrap);
+    graphics::TextLines& broken = lines(rect.size.width);
+    const double lineHeight = font().lineHeight();
+    // The caret's line stays in view while editing: the text shifts up.
+    double shift = 0;
+    if (isEditing()) {
+        double caretBottom = static_cast<double>(broken.lineHolding(text(), caret()) + 1) * lineHeight;
+        if (caretBottom > rect.size.height) shift = caretBottom - rect.size.height;
+    }
+    // Only the lines within the bounds are laid out and drawn.
+    const double top = rect.origin.y - shift;
+    const Rect shownArea = bounds();
+    const size_t first =
+        top < shownArea.minY() ? static_cast<size_t>(std::floor((shownArea.minY() - top) / lineHeight)) : 0;
+    LabelTextLayout shown;
+    shown.lineHeight = lineHeight;
+    for (size_t index = first; top + static_cast<double>(index) * lineHeight < shownArea.maxY(); ++index) {
+        std::optional<graphics::TextLines::Line> line = broken.line(text(), index);
+        if (!line) break;
+        std::string part = text().substr(line->start, line->end - line->start);
+        shown.widths.push_back(part.empty() ? 0 : std::min(font().widthOfText(part), rect.size.width));
+        shown.lines.push_back(std::move(part));
+    }
     // Where a position (line index and x) of the laid-out text is drawn.
     auto drawnAt = [&](Point position) {
         size_t line = static_cast<size_t>(position.y);
-        double lineWidth = line < layout.widths.size() ? layout.widths[line] : position.x;
+        bool isShown = line >= first && line - first < shown.widths.size();
+        double lineWidth = isShown ? shown.widths[line - first] : position.x;
         double x = rect.origin.x + position.x;
         if (textAlignment() == graphics::TextAlignment::Center) x += (rect.size.width - lineWidth) / 2;
         if (textAlignment() == graphics::TextAlignment::Right) x += rect.size.width - lineWidth;
-        return Point{x, rect.origin.y - shift + position.y * layout.lineHeight};
+        return Point{x, top + position.y * lineHeight};
     };
     context.saveGState();
     context.clipToRect(bounds());
     if (TextRange selection = selectedRange(); isEditing() && selection.length > 0) {
-        // Each line of the selection from where it starts on that line to where it ends.
-        Point from = positionOf(selection.location, rect.size.width);
-        Point to = positionOf(selection.location + selection.length, rect.size.width);
+        // Each shown line of the selection from where it starts on that line to where it ends.
+        Point from = positionOf(broken, selection.location);
+        Point to = positionOf(broken, selection.location + selection.length);
         context.setFillColor(tintColor().withAlpha(0.3));
-        for (double line = from.y; line <= to.y; ++line) {
-            size_t index = static_cast<size_t>(line);
-            double end = line == to.y ? to.x : index < layout.widths.size() ? layout.widths[index] : 0;
+        const double last = static_cast<double>(first + shown.lines.size()) - 1;
+        for (double line = std::max(from.y, static_cast<double>(first)); line <= std::min(to.y, last); ++line) {
+            double end = line == to.y ? to.x : shown.widths[static_cast<size_t>(line) - first];
             Point start = drawnAt(Point{line == from.y ? from.x : 0, line});
             Point stop = drawnAt(Point{end, line});
-            context.fillRect(Rect(start.x, start.y, stop.x - start.x, layout.lineHeight));
+            context.fillRect(Rect(start.x, start.y, stop.x - start.x, lineHeight));
         }
     }
     context.setFillColor(textColor());
-    double height = layout.lineHeight * static_cast<double>(layout.lines.size());
-    drawLabelText(context, layout, Rect(rect.origin.x, rect.origin.y - shift, rect.size.width, height), font(),
-                  textAlignment());
+    drawLabelText(context, shown,
+                  Rect(rect.origin.x, top + static_cast<double>(first) * lineHeight, rect.size.width,
+                       lineHeight * static_cast<double>(shown.lines.size())),
+                  font(), textAlignment());
     if (isEditing() && selectedRange().length == 0) {
-        Point at = drawnAt(positionOf(caret(), rect.size.width));
+        Point at = drawnAt(positionOf(broken, caret()));
         context.setFillColor(tintColor());
-        context.fillRect(Rect(std::min(at.x, rect.maxX() - kCaretWidth), at.y, kCaretWidth, font().lineHeight()));
+        context.fillRect(Rect(std::min(at.x, rect.maxX() - kCaretWidth), at.y, kCaretWidth, lineHeight));
     }
     context.restoreGState();
 }

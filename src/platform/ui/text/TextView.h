@@ -10,8 +10,10 @@
 // Notifications are posted on the default centre with the text view (as a
 // TextView pointer) as their object.
 
+#include "platform/graphics/TextLines.h"
 #include "platform/ui/text/TextEditing.h"
 
+#include <optional>
 #include <string>
 
 namespace graphics {
@@ -78,15 +80,20 @@ protected:
     // Types a line break in place of the selection.
     void returnKeyPressed() override;
 
+    void textReplaced(size_t location, size_t removed, size_t inserted) override;
+
 private:
-    // Line index and x of a text offset in the text laid out in `width`.
-    graphics::Point positionOf(size_t offset, double width) const;
-    // How far the text is shifted up so the caret's line stays in view.
-    double scrollOffset(const graphics::Rect& rect) const;
+    // The text's lines at a width, kept across draws and edits: a draw lays
+    // out only the lines it shows (and, once, those up to the caret).
+    graphics::TextLines& lines(double width) const;
+    // Line index and x of a text offset in the text's lines.
+    graphics::Point positionOf(graphics::TextLines& lines, size_t offset) const;
 
     graphics::EdgeInsets inset_{8, 5, 8, 5};
     bool editable_ = true;
     TouchPtr touch_;
+    mutable std::optional<graphics::TextLines> lines_;
+    mutable double linesWidth_ = 0;
 };
 
 }  // namespace ui

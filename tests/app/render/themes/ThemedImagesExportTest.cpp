@@ -12,6 +12,7 @@
 #include "app/render/themes/ThemeMovieHandler.h"
 #include "app/render/themes/WebRenderer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/JpegCodec.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,30 @@ TEST(ThemeCard, DrawnAtTheCardsSizeItIsWhatTheWebRendererStores) {
     EXPECT_EQ(square->size(), (Size{720, 720}));
     const ThemeCard missing{"theme_title_77.html", outline, ""};
     EXPECT_FALSE(missing.drawAtSize({1920, 1080})) << "no such template";
+}
+
+// A card shows the start of a text of megabytes, as of any text that runs
+// past it, and its page holds no more of it than a card can show.
+TEST(ThemeCard, AHugeTextGoesIntoThePageOnlyAsFarAsTheCardShows) {
+    std::string accented = "a";  // so that the cut falls within a character
+    while (accented.size() < (1 << 20)) accented += "\u00fc";
+    const std::string texts[] = {std::string(1 << 20, 'w'), accented};
+    for (const std::string& text : texts) {
+        const foundation::Dictionary outline{{outlinekeys::kMovieName, text}};
+        const std::string page = ThemeCard::replacementDictionary(outline).get(outlinekeys::kMovieName).asString();
+        EXPECT_GT(page.size(), ThemeCard::kShownTextBytes - 4);
+        EXPECT_LE(page.size(), ThemeCard::kShownTextBytes);
+        EXPECT_EQ(page, text.substr(0, page.size()));
+        EXPECT_TRUE(foundation::isValidUtf8(page));
+        const auto drawn = [](const std::string& words) {
+            return ThemeCard{ThemeCard::textCardTemplateName(20), {{outlinekeys::kMovieName, words}},
+                             ThemeCard::backgroundImageName(20)}
+                .drawAtSize({640, 360});
+        };
+        std::optional<Image> huge = drawn(text), start = drawn(text.substr(0, 8 << 10));
+        ASSERT_TRUE(huge && start);
+        EXPECT_EQ(themetest::meanDifference(*huge, *start), 0.0);
+    }
 }
 
 }  // namespace
