@@ -76,14 +76,17 @@ bool PainterViewController::paintingChanged() const {
 foundation::Status PainterViewController::saveAndClose() {
     if (saving_) return foundation::Status::success();
     const foundation::Status saved = savePainting();
-    if (!saved) {
+    // A save that left only parts it cannot read wrote all it could: staying
+    // would not make those parts readable, so the user is told and leaves.
+    const bool leftUnreadable = !saved && saved.error().domain == painterfiles::kPainterErrorDomain;
+    if (!saved) showSaveFailure(saved.error());
+    if (!saved && !leftUnreadable) {
         // The back button turned itself off when pressed; the user must be
         // able to save again or leave once the cause is mended.
         if (ui::Button* back = toolPalette_ ? toolPalette_->btnBack() : nullptr) {
             back->setSelected(false);
             back->setEnabled(true);
         }
-        showSaveFailure(saved.error());
         return saved;
     }
     closed_ = true;

@@ -213,6 +213,30 @@ TEST_F(PaintedFrameFilesTest, AListOfTheWrongShapeKeepsItsLayersAndThePicture) {
     }
 }
 
+// A list of layers that cannot be read at all: a stroke and Back say what
+// was left and return to the editor (staying would not mend the list), the
+// frame's picture as it was; once the list reads, Draw and Back bring the
+// stroke into the picture and leave nothing aside.
+TEST_F(PaintedFrameFilesTest, AStrokeBackedWhileTheListCannotBeReadReachesThePictureOnceItCan) {
+    paintFrame(false);
+    const graphics::Image before = picture();
+    const foundation::Bytes stored = *project->fileDataForFileWithPreferredFilename(list());
+    fs::remove(path(list()));
+    testsupport::placeHostile(path(list()), testsupport::Hostile::Fifo);
+    chooseFromMenu(1, "Draw");
+    EXPECT_EQ(told().size(), 1u);
+    paint([&](PainterViewController& shown) { stroke(shown, {700, 100}, {900, 150}); });
+    EXPECT_EQ(told(), std::vector{painterfiles::unreadablePartsError({painterfiles::layerListPart()}).description});
+    EXPECT_EQ(testsupport::largestDifference(before, picture()), 0);
+    fs::remove(path(list()));
+    ASSERT_TRUE(project->updateRegularFileWithContents(stored, list()));
+    chooseFromMenu(1, "Draw");
+    paint([](PainterViewController&) {});
+    EXPECT_TRUE(told().empty());
+    EXPECT_GT(testsupport::largestDifference(before, picture()), 40) << "the stroke";
+    EXPECT_FALSE(fs::exists(path(paintfiles::unlistedLayersFileName(id))));
+}
+
 // Copy and Paste of a painted frame: a file of its painting that cannot be
 // read stays as it is and nothing waits on it; the frame comes with the
 // rest, and one alert names what did not come, by the frame's place.
