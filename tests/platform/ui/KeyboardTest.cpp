@@ -263,6 +263,7 @@ TEST_F(KeyboardTest, ARightClickOrALongPressOpensAnEditMenuOfWhatApplies) {
         {false, {"Cut", "Copy"}, "Copy", "Dusk", {0, 4}},
         {true, {"Cut", "Copy", "Paste"}, "Cut", "", {0, 0}},
         {true, {"Paste"}, "Paste", "Dusk", {4, 0}},  // what was cut
+        {false, {"Paste", "Select All"}, nullptr, "Dusk", {4, 0}},  // a tap beside closes it
     };
     for (const Step& step : steps) {
         QMouseEvent click(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
@@ -272,12 +273,13 @@ TEST_F(KeyboardTest, ARightClickOrALongPressOpensAnEditMenuOfWhatApplies) {
         const auto sheets = ui::ActionSheet::visibleSheets();
         ASSERT_EQ(sheets.size(), 1u) << step.chosen;
         Strings offered;
-        for (int i = 0; i < sheets[0]->numberOfButtons(); ++i) offered.push_back(sheets[0]->buttonTitleAtIndex(i));
+        for (int i = 0; i < sheets[0]->numberOfButtons(); ++i)
+            if (i != sheets[0]->cancelButtonIndex()) offered.push_back(sheets[0]->buttonTitleAtIndex(i));
         EXPECT_EQ(offered, step.offered);
-        const auto chosen = std::find(offered.begin(), offered.end(), step.chosen) - offered.begin();
-        tap(sheets[0]->buttonViewAtIndex(int(chosen)));
+        const auto chosen = std::find(offered.begin(), offered.end(), step.chosen ? step.chosen : "") - offered.begin();
+        step.chosen ? tap(sheets[0]->buttonViewAtIndex(int(chosen))) : fingers.tap({window->bounds().maxX() - 5, 5});
         advance(0.5);
-        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty() && field->isEditing()) << step.chosen;
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty() && field->isEditing()) << (step.chosen ? step.chosen : "");
         EXPECT_EQ(std::pair(field->text(), field->selectedRange()), std::pair(std::string(step.text), step.selection));
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/text/EditMenu.h"
 
+#include "platform/foundation/Localized.h"
+
 #include <optional>
 
 namespace ui {
@@ -15,7 +17,9 @@ std::vector<std::string> titlesOf(const std::vector<EditMenu::Item>& items) {
 }  // namespace
 
 EditMenu::EditMenu(std::vector<Item> items)
-    : ActionSheet(std::string(), nullptr, std::nullopt, std::nullopt, titlesOf(items)), items_(std::move(items)) {
+    // A popover shows no cancel row; its cancel is what a tap beside it does.
+    : ActionSheet(std::string(), nullptr, foundation::localized("Cancel"), std::nullopt, titlesOf(items)),
+      items_(std::move(items)) {
     delegate = this;
 }
 
