@@ -14,6 +14,8 @@ constexpr int kLargeBlockBytes = 4 << 20;
 void returnLargeBlocksToTheSystem() { mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes); }
 
 void adviseLargeBlock(void* block, size_t bytes) {
+    // A smaller block lies in the heap, among blocks that are not ours.
+    if (bytes < size_t(kLargeBlockBytes)) return;
     // Only whole huge pages inside the block: the advice covers whole pages,
     // and what lies around the block is not ours to advise.
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
