@@ -1,5 +1,6 @@
 #include "platform/graphics/TextLines.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <QFontMetricsF>
@@ -30,19 +31,11 @@ bool isParagraphBreak(char c) { return c == '\n' || c == '\r'; }
 // One code point of UTF-8 at `at`; a byte that starts no valid one counts as
 // one character of its own.
 char32_t decode(const std::string& text, size_t at, size_t& length) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
+    uint32_t code = 0;
+    length = foundation::decodeUtf8(text, at, code);
+    if (length > 0) return code;
     length = 1;
-    if (lead < 0x80) return lead;
-    size_t count = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (count == 0 || at + count > text.size()) return 0xFFFD;
-    char32_t code = lead & (0x7F >> count);
-    for (size_t i = 1; i < count; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0xFFFD;
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    length = count;
-    return code;
+    return 0xFFFD;
 }
 
 // A space that a line may break after (a no-break space is none).
