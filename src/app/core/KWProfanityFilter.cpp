@@ -65,6 +65,20 @@ bool isPlainWord(const std::string& word) {
     });
 }
 
+// Appends the character's full case folding ("ß" as "ss", "ﬀ" as "ff"), as
+// case-insensitive matching compares text; false when it is not ASCII or
+// passes `longest`.
+bool foldInto(std::string& folded, UChar32 c, size_t longest) {
+    icu::UnicodeString fold(c);
+    fold.foldCase();
+    if (folded.size() + size_t(fold.length()) > longest) return false;
+    for (int32_t i = 0; i < fold.length(); ++i) {
+        if (fold.charAt(i) >= 0x80) return false;
+        folded.push_back(static_cast<char>(fold.charAt(i)));
+    }
+    return true;
+}
+
 // Masks, in one walk of the text, every whole word that equals one of
 // `words` (plain words, folded to lower case) in any capitals. A word of the
 // text is masked once, by the first of the list it equals.
@@ -95,17 +109,18 @@ std::string maskWords(const std::string& text, const std::vector<std::string>& w
         bool candidate = true;
         at = next;
         while (true) {
-            if (candidate) {
-                const UChar32 lower = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-                if (lower >= 0x80 || folded.size() == longest)
-                    candidate = false;
-                else
-                    folded.push_back(static_cast<char>(lower));
-            }
+            if (candidate) candidate = foldInto(folded, c, longest);
             if (at >= length) break;
             next = at;
             U8_NEXT(bytes, next, length, c);
-            if (!isWordCharacter(c)) break;
+            // A format character (a soft hyphen, a zero width space) is no
+            // edge of a word to \b: the word goes on through it, and no
+            // longer spells a listed one.
+            if (c >= 0 && !isWordCharacter(c) && u_charType(c) == U_FORMAT_CHAR) {
+                candidate = false;
+            } else if (!isWordCharacter(c)) {
+                break;
+            }
             at = next;
         }
         auto found = candidate ? masks.find(folded) : masks.end();

@@ -18,7 +18,7 @@ class KWProfanityFilterTest : public ::testing::Test {
 protected:
     KWProfanityFilterTest() : resources_(folders_.root() + "/resources"), bundle_(resources_) {
         std::filesystem::create_directories(resources_ + "/strings");
-        std::ofstream(resources_ + "/strings/en-prof") << "darn\n\nheck\nfr[iu]g\n(unclosed\n";
+        std::ofstream(resources_ + "/strings/en-prof") << "darn\n\nheck\nhuff\nfr[iu]g\n(unclosed\n";
     }
 
     testsupport::TempAppFolders folders_;
@@ -101,6 +101,9 @@ TEST_F(KWProfanityFilterTest, OnlyWholeWordsAreMaskedAndPatternsKeepTheirTurn) {
         {"DaRn\nheck\r\nfrug", "****\n****\r\n*******"},
         {"x" + run + " darn", "x" + run + " ****"},
         {"中darn中 darn", "中darn中 ****"},
+        // A format character continues a word; capitals fold in full.
+        {"darn\u00AD x\u00ADdarn \u00ADdarn DAR\u0143", "darn\u00AD x\u00ADdarn \u00AD**** DAR\u0143"},
+        {"HEC\u212A HU\uFB00 hu\uFB00y", "**** **** hu\uFB00y"},
     };
     for (const Case& c : cases) {
         const std::string out = filter.filterText(c.text);
