@@ -1,5 +1,6 @@
 #include "platform/graphics/TextLines.h"
 
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <string_view>
 #include <unordered_map>
 
 namespace graphics {
@@ -75,11 +77,11 @@ public:
     }
     // A character drawn of several code points, as the text spells it.
     double ofCluster(const std::string& text, size_t at, size_t length) {
-        auto [found, fresh] = clusters_.try_emplace(text.substr(at, length), 0.0f);
-        if (fresh)
-            found->second = static_cast<float>(
-                measure(QString::fromUtf8(text.data() + at, static_cast<qsizetype>(length))));
-        return found->second;
+        const std::string_view cluster(text.data() + at, length);
+        if (auto known = clusters_.find(cluster); known != clusters_.end()) return known->second;
+        const auto width = static_cast<float>(measure(QString::fromUtf8(cluster.data(), qsizetype(length))));
+        clusters_.emplace(cluster, width);
+        return width;
     }
 
 private:
@@ -88,7 +90,7 @@ private:
     QFontMetricsF metrics_;
     std::array<float, 0x80> ascii_;
     std::unordered_map<char32_t, float> others_;
-    std::unordered_map<std::string, float> clusters_;
+    std::unordered_map<std::string, float, foundation::StringHash, std::equal_to<>> clusters_;
 };
 
 Advances& advancesOf(const Font& font) {
