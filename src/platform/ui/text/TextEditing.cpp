@@ -1,5 +1,6 @@
 #include "platform/ui/text/TextEditing.h"
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Control.h"
@@ -242,10 +243,10 @@ void EditableText<Base>::showEditMenu(graphics::Point point) {
     if (!editing_ && !becomeFirstResponder()) return;
     const TextRange selection = selectedRange();
     std::vector<EditMenu::Item> items;
-    std::weak_ptr<View> weak = this->weak_from_this();
+    const auto weak = foundation::weakFrom(this);
     const auto offer = [&](const char* title, void (EditableText::*action)()) {
         items.push_back({foundation::localized(title), [weak, action] {
-                             if (auto self = weak.lock()) (static_cast<EditableText&>(*self).*action)();
+                             if (auto self = weak.lock()) ((*self).*action)();
                          }});
     };
     if (selection.length > 0) {
