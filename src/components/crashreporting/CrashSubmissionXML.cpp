@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-bool isXmlCharacter(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 void element(std::string& out, std::string_view name, std::string_view value) {
     out += "<";
     out += name;
@@ -42,7 +37,7 @@ std::string xmlSafeText(std::string_view text) {
             ++i;
             continue;
         }
-        if (isXmlCharacter(codePoint))
+        if (foundation::isXmlCharacter(codePoint))
             safe.append(text.substr(i, length));
         else
             safe += kReplacement;

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/PropertyListCodecs.h"
+#include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,14 +53,8 @@ void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
 
 // ---- the characters XML can hold ----------------------------------------------
 
-// XML 1.0 holds tab, line feed, carriage return and the characters from
-// U+0020 on, except U+FFFE and U+FFFF (surrogates never reach here: they are
-// not valid UTF-8). Writer and reader apply this one rule, as python's
-// plistlib does, so that whatever is read can be written again.
-bool isXmlCharacter(uint32_t cp) {
-    if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
-    return cp != 0xFFFE && cp != 0xFFFF;
-}
+// Writer and reader apply one rule, isXmlCharacter, as python's plistlib
+// does, so that whatever is read can be written again.
 
 // For valid UTF-8: the first character XML cannot hold, if any.
 std::optional<uint32_t> firstNonXmlCharacter(std::string_view utf8) {

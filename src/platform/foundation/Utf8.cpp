@@ -79,4 +79,9 @@ std::string utf8Prefix(std::string_view text, size_t limit) {
     return std::string(text.substr(0, end));
 }
 
+bool isXmlCharacter(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 }  // namespace foundation

@@ -36,9 +36,8 @@ std::string pastableText(const std::string& text, bool singleLine) {
             ++at;
             continue;
         }
-        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-        if (!((control && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE || code == 0xFFFF))
-            kept.append(text, at, length);
+        // What a stored text can hold, but DEL and the C1 controls, which nothing types.
+        if (foundation::isXmlCharacter(code) && !(code >= 0x7F && code < 0xA0)) kept.append(text, at, length);
         at += length;
     }
     if (singleLine) {
