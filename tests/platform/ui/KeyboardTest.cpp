@@ -264,6 +264,7 @@ TEST_F(KeyboardTest, ARightClickOrALongPressOpensAnEditMenuOfWhatApplies) {
         {true, {"Cut", "Copy", "Paste"}, "Cut", "", {0, 0}},
         {true, {"Paste"}, "Paste", "Dusk", {4, 0}},  // what was cut
         {false, {"Paste", "Select All"}, nullptr, "Dusk", {4, 0}},  // a tap beside closes it
+        {false, {"Paste", "Select All"}, "Select All", "Dusk", {0, 4}},  // and it opens again
     };
     for (const Step& step : steps) {
         QMouseEvent click(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
