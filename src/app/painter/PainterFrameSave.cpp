@@ -68,8 +68,8 @@ std::string partOfFile(const std::string& folder, const std::string& frameID, co
     const std::string layerPrefix = "canvas-" + frameID + "-";
     if (!fileName.starts_with(layerPrefix) || fileName.size() < layerPrefix.size() + 4) return fileName;
     const std::string layerID = fileName.substr(layerPrefix.size(), fileName.size() - layerPrefix.size() - 4);
-    const auto data =
-        foundation::readRegularFile(foundation::path::appending(folder, list), projectkeys::kMaximumListBytes);
+    const auto data = foundation::readRegularFile(foundation::path::appending(folder, list),
+                                                  projectkeys::kMaximumListBytes);
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(data.error());
     if (stack)
         for (const PainterLayerPtr& layer : stack->layers)
