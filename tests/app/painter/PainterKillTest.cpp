@@ -68,7 +68,7 @@ TEST_F(PainterKillTest, SavesKilledMidwayLeaveDecodableFiles) {
         ASSERT_TRUE(open(1, false));
         EXPECT_LE(testsupport::largestDifference(painter->layerManager()->mergeDownAllLayer(),
                                                  decoded(fileData(KWImageProducer::frameFileName(id)))),
-                  4)
+                  kStored)
             << "kill " << kill;
         auto stack = fileData(PainterLayerManager::layersFileName(id));
         if (!stack) continue;

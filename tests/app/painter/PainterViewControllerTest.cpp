@@ -31,9 +31,6 @@ namespace fs = std::filesystem;
 
 class PainterViewControllerTest : public PainterScreenFixture {
 protected:
-    // How far a frame's picture, stored as a JPEG, may be from what the
-    // painter showed: along a stroke's edge a few steps.
-    static constexpr int kStored = 6;
     // Back from the frame with nothing drawn: the frame's picture then shows
     // what the painter showed, and is behind no more. Returns how far it was
     // from that before (the largest difference of a channel).
