@@ -5,6 +5,8 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
+
 std::shared_ptr<RezezavazUvodidVideoImportProcessor> RezezavazUvodidVideoImportProcessor::create(
     std::shared_ptr<ProjectModel> project) {
     return std::shared_ptr<RezezavazUvodidVideoImportProcessor>(
@@ -53,9 +55,14 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
         media::MediaTime::fromSeconds(step * 0.5f, 30);
     assetImageGenerator_->maximumSize = MovieResolution::getMaximumResolutionAvailable();
 
-    // Latest first: the frames arrive in that order and the caller turns them round.
+    // Earliest first: the generator answers in the order asked, so in time
+    // order each picture is answered as its one pass over the movie reaches
+    // it, and none waits decoded for its turn. (Asked latest first, it held
+    // every picture found ahead of its turn and, past its budget, decoded a
+    // group of pictures again for each one it could not hold.) The frames
+    // are handed over latest first all the same.
     std::vector<media::MediaTime> times;
-    for (int64_t i = requested_ - 1; i >= 0; --i) {
+    for (int64_t i = 0; i < requested_; ++i) {
         const float seconds = step * static_cast<float>(i);
         times.push_back(media::MediaTime::fromSeconds(static_cast<double>(seconds), 30));
     }
@@ -107,6 +114,7 @@ void RezezavazUvodidVideoImportProcessor::failWith(foundation::Error error) {
 void RezezavazUvodidVideoImportProcessor::finishOnQueue() {
     int64_t running = kStatusRunning;
     if (status_.compare_exchange_strong(running, kStatusCompleted)) {
+        std::reverse(frames_.begin(), frames_.end());
         progress_.finish();
         return;
     }

@@ -66,6 +66,8 @@ public:
     // Pictures answered / pictures requested.
     float getProgress() const { return static_cast<float>(progress_.fraction()); }
     const foundation::Progress& progress() const { return progress_; }
+    // The generator of the last import (null before one started).
+    const std::shared_ptr<media::AssetImageGenerator>& assetImageGenerator() const { return assetImageGenerator_; }
 
 private:
     explicit RezezavazUvodidVideoImportProcessor(std::shared_ptr<ProjectModel> project);
