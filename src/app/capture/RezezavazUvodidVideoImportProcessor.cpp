@@ -14,7 +14,7 @@ std::shared_ptr<RezezavazUvodidVideoImportProcessor> RezezavazUvodidVideoImportP
 }
 
 RezezavazUvodidVideoImportProcessor::RezezavazUvodidVideoImportProcessor(std::shared_ptr<ProjectModel> project)
-    : project_(project), imageProducer_(std::move(project)) {}
+    : project_(std::move(project)) {}
 
 std::optional<foundation::Error> RezezavazUvodidVideoImportProcessor::error() const {
     std::lock_guard guard(errorMutex_);
@@ -25,9 +25,9 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
                                                            Completion completion) {
     status_ = kStatusRunning;
     requested_ = std::max<int64_t>(withNumberOfFramesToImport, 0);
-    frames_.clear();
-    frames_.reserve(static_cast<size_t>(requested_));
+    frames_.assign(static_cast<size_t>(requested_), nullptr);
     answeredCount_ = 0;
+    doneCount_ = 0;
 
     auto self = shared_from_this();
     progress_.setCompletionHandler([self, completion](const foundation::Progress::Result& result) {
@@ -74,23 +74,39 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
 
 void RezezavazUvodidVideoImportProcessor::answered(const graphics::Image& image, media::ImageGeneratorResult result,
                                                    const std::optional<foundation::Error>& error) {
+    const size_t slot = static_cast<size_t>(answeredCount_);
+    bool storing = false;
     if (status_ == kStatusRunning) {
         if (result == media::ImageGeneratorResult::Succeeded) {
-            std::optional<foundation::Error> storeFailure;
-            if (FramePtr frame = createFrameForImage(image, &storeFailure))
-                frames_.push_back(std::move(frame));
-            else
-                failWith(captureStoreError(storeFailure));
+            storing = true;
+            // Waits while kStoresAtOnce pictures are being stored.
+            storeSlots_.wait();
+            auto self = shared_from_this();
+            stores_.async(foundation::DispatchQueue::global(), [self, image, slot] {
+                // A failed or cancelled import stores nothing more.
+                if (self->status_ == kStatusRunning) {
+                    std::optional<foundation::Error> storeFailure;
+                    if (FramePtr frame = self->createFrameForImage(image, &storeFailure))
+                        self->frames_[slot] = std::move(frame);
+                    else
+                        self->failWith(captureStoreError(storeFailure));
+                }
+                self->storeSlots_.signal();
+                self->pictureDone();
+            });
         } else {
             failWith(error ? *error
                            : foundation::Error(media::kMediaErrorDomain, media::kMediaErrorUnknown,
                                                "The video picture was not generated."));
         }
     }
+    if (!storing) pictureDone();
     ++answeredCount_;
-    progress_.setCompletedUnits(answeredCount_, requested_);
-    if (answeredCount_ == requested_) finishOnQueue();
+    if (answeredCount_ == requested_)
+        stores_.notify(assetImageGenerator_->queue(), [self = shared_from_this()] { self->finishOnQueue(); });
 }
+
+void RezezavazUvodidVideoImportProcessor::pictureDone() { progress_.setCompletedUnits(++doneCount_, requested_); }
 
 void RezezavazUvodidVideoImportProcessor::failWith(foundation::Error error) {
     {
@@ -120,7 +136,8 @@ void RezezavazUvodidVideoImportProcessor::finishOnQueue() {
     }
     // Failed or cancelled: nothing of this import stays in the project.
     std::vector<std::string> stored;
-    for (const FramePtr& frame : frames_) stored.push_back(frame->frameID());
+    for (const FramePtr& frame : frames_)
+        if (frame) stored.push_back(frame->frameID());
     removeStoredFrameFiles(*project_, stored);
     frames_.clear();
     if (status_ == kStatusFailed)
@@ -141,8 +158,9 @@ void RezezavazUvodidVideoImportProcessor::cancelImport() {
 FramePtr RezezavazUvodidVideoImportProcessor::createFrameForImage(const graphics::Image& image,
                                                                   std::optional<foundation::Error>* storeFailure) {
     FramePtr frame = Frame::create(Frame::kTypePicture);
-    // A failed store leaves none of the frame's files behind.
-    foundation::Status stored = imageProducer_.storeImage(image, frame->frameID());
+    // A failed store leaves none of the frame's files behind. A producer is
+    // used by one thread at a time: each store has its own.
+    foundation::Status stored = KWImageProducer(project_).storeImage(image, frame->frameID());
     if (stored) return frame;
     if (storeFailure) *storeFailure = stored.error();
     return nullptr;
