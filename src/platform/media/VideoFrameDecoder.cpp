@@ -27,6 +27,9 @@ PicturePlanes sourcePlanes(const AVFrame& frame) {
 
 // Pictures of this many pixels or fewer (320 × 240) decode on one thread.
 constexpr int64_t kSmallPicturePixels = 320 * 240;
+// The pictures that the decoder's threads hold at once, in pixels: eight of
+// 3840 × 2160, two of 8K (some 100 MB of 4:2:0 pictures).
+constexpr int64_t kThreadPicturePixels = int64_t(8) * 3840 * 2160;
 
 // `ticks` of `base` in seconds. Dividing last rounds once, so a frame's time
 // equals a requested time that names the same instant in another time scale.
@@ -78,9 +81,11 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
         return mediaError(status, "Cannot decode " + path);
     // A small picture decodes in less time than starting and feeding a
     // thread for each frame takes (a first picture waits for all of them).
-    const bool small = int64_t(decoder->codec_->width) * decoder->codec_->height <= kSmallPicturePixels;
-    decoder->codec_->thread_count =
-        small ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // Each thread holds a picture of its own: a large one takes fewer.
+    const int64_t pixels = int64_t(decoder->codec_->width) * decoder->codec_->height;
+    const int64_t threads = std::min<int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u),
+                                              kThreadPicturePixels / std::max<int64_t>(pixels, 1));
+    decoder->codec_->thread_count = pixels <= kSmallPicturePixels ? 1 : static_cast<int>(std::max<int64_t>(threads, 1));
     decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->buffers_.serve(*decoder->codec_);
     if (int status = avcodec_open2(decoder->codec_.get(), codec, nullptr); status < 0)
