@@ -1,6 +1,7 @@
 #include "app/capture/RezezavazUvodidVideoImportProcessor.h"
 
 #include "app/capture/CaptureStoreError.h"
+#include "app/core/KWImageProducer.h"
 #include "app/core/MovieResolution.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/MediaError.h"

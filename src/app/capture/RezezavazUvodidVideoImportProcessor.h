@@ -18,7 +18,6 @@
 // once, empty.
 
 #include "app/core/Frame.h"
-#include "app/core/KWImageProducer.h"
 #include "app/core/ProjectModel.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchSemaphore.h"
@@ -100,8 +99,8 @@ private:
     std::vector<FramePtr> frames_;
     foundation::DispatchSemaphore storeSlots_{kStoresAtOnce};
     foundation::DispatchGroup stores_;
+    std::atomic<int64_t> doneCount_{0};  // pictures stored or failed
     // Touched only by the answers, which come one at a time.
     int64_t requested_ = 0;
     int64_t answeredCount_ = 0;
-    std::atomic<int64_t> doneCount_{0};
 };
