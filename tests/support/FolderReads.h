@@ -2,9 +2,10 @@
 
 // How much work an operation does on one folder, told by the kernel
 // (inotify) rather than by timing: how often the folder itself was opened
-// for reading (each listing opens it once) and how often a file was renamed
-// into it under a given name (each atomic save of that file does it once).
-// The count starts when the object is made.
+// for reading (each listing opens it once), which of its files were opened
+// (to be read or written), and how often a file was renamed into it under a
+// given name (each atomic save of that file does it once). The count starts
+// when the object is made.
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ public:
         drain();
         return listings_;
     }
+    // Opens of the folder's files so far, by name.
+    const std::map<std::string, int>& openedFiles() {
+        drain();
+        return opened_;
+    }
     // Renames into the folder under `name` so far.
     int savesOf(const std::string& name) {
         drain();
@@ -48,6 +54,7 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 EXPECT_FALSE(event->mask & IN_Q_OVERFLOW) << "events were lost";
                 if ((event->mask & IN_OPEN) && (event->mask & IN_ISDIR) && event->len == 0) ++listings_;
+                if ((event->mask & IN_OPEN) && !(event->mask & IN_ISDIR) && event->len > 0) ++opened_[event->name];
                 if ((event->mask & IN_MOVED_TO) && event->len > 0) ++saves_[event->name];
                 at += sizeof(inotify_event) + event->len;
             }
@@ -56,6 +63,7 @@ private:
 
     int fd_;
     int listings_ = 0;
+    std::map<std::string, int> opened_;
     std::map<std::string, int> saves_;
 };
 

@@ -75,6 +75,11 @@ std::set<std::string> notedFrameIDs(ProjectDataWrapper& project, const std::stri
     return noted(project, noteFile, project.getFrameList().get());
 }
 
+foundation::Status replaceNote(ProjectDataWrapper& project, const std::string& noteFile,
+                               const std::set<std::string>& frameIDs) {
+    return write(project, noteFile, frameIDs);
+}
+
 foundation::Status begin(ProjectDataWrapper& project, const std::string& frameID) {
     return addToNote(project, kNoteFileName, frameID);
 }

@@ -30,6 +30,10 @@ inline constexpr const char* kNoteFileName = "pictures.replacing";
 foundation::Status addToNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID);
 foundation::Status takeFromNote(ProjectDataWrapper& project, const std::string& noteFile, const std::string& frameID);
 std::set<std::string> notedFrameIDs(ProjectDataWrapper& project, const std::string& noteFile);
+// Writes the note anew, naming `frameIDs` alone, in one atomic write; with
+// none the file goes.
+foundation::Status replaceNote(ProjectDataWrapper& project, const std::string& noteFile,
+                               const std::set<std::string>& frameIDs);
 
 // Adds the frame to the note, before its first picture is replaced.
 foundation::Status begin(ProjectDataWrapper& project, const std::string& frameID);

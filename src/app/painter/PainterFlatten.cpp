@@ -8,23 +8,24 @@ namespace {
 
 QRectF toQRect(const graphics::Rect& r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height); }
 
-// Each picture at its placement (else stretched over `full`) and opacity,
-// the backmost first.
-void drawLayerPictures(QPainter& painter, const QRect& full, const std::vector<LayerPicture>& backToFront) {
+// The picture at its placement (else stretched over `full`) and opacity.
+void drawLayerPicture(QPainter& painter, const QRect& full, const LayerPicture& layer) {
+    if (layer.picture.isNull() || layer.opacity <= 0) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const LayerPicture& layer : backToFront) {
-        if (layer.picture.isNull() || layer.opacity <= 0) continue;
-        painter.setOpacity(std::clamp(layer.opacity, 0.0, 1.0));
-        const QRectF target = layer.placement ? toQRect(*layer.placement) : QRectF(full);
-        painter.drawImage(target, layer.picture.normalized().bitmap());
-    }
+    painter.setOpacity(std::clamp(layer.opacity, 0.0, 1.0));
+    const QRectF target = layer.placement ? toQRect(*layer.placement) : QRectF(full);
+    painter.drawImage(target, layer.picture.normalized().bitmap());
     painter.setOpacity(1.0);
+}
+
+// Each picture so, the backmost first.
+void drawLayerPictures(QPainter& painter, const QRect& full, const std::vector<LayerPicture>& backToFront) {
+    for (const LayerPicture& layer : backToFront) drawLayerPicture(painter, full, layer);
 }
 
 }  // namespace
 
-graphics::Image flattenLayerPictures(const graphics::Image& background, graphics::Size size,
-                                     const std::vector<LayerPicture>& backToFront) {
+LayerFlattening::LayerFlattening(const graphics::Image& background, graphics::Size size) {
     int width = 0;
     int height = 0;
     if (!background.isNull()) {
@@ -35,17 +36,33 @@ graphics::Image flattenLayerPictures(const graphics::Image& background, graphics
         width = static_cast<int>(std::lround(size.width));
         height = static_cast<int>(std::lround(size.height));
     }
-    if (width <= 0 || height <= 0) return {};
+    if (width <= 0 || height <= 0) return;
     // Frame pictures are opaque JPEGs: an opaque target keeps the compositing
     // to one blend per layer and gives the encoder no alpha to drop.
-    QImage target(width, height, QImage::Format_RGB32);
-    target.fill(Qt::black);
-    QPainter painter(&target);
+    target_ = QImage(width, height, QImage::Format_RGB32);
+    target_.fill(Qt::black);
+    if (background.isNull()) return;
+    QPainter painter(&target_);
+    painter.drawImage(target_.rect(), background.normalized().bitmap());
+}
+
+void LayerFlattening::draw(const LayerPicture& layer) {
+    if (target_.isNull()) return;
+    QPainter painter(&target_);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!background.isNull()) painter.drawImage(target.rect(), background.normalized().bitmap());
-    drawLayerPictures(painter, target.rect(), backToFront);
-    painter.end();
-    return graphics::Image(std::move(target));
+    drawLayerPicture(painter, target_.rect(), layer);
+}
+
+graphics::Image LayerFlattening::picture() && {
+    if (target_.isNull()) return {};
+    return graphics::Image(std::move(target_));
+}
+
+graphics::Image flattenLayerPictures(const graphics::Image& background, graphics::Size size,
+                                     const std::vector<LayerPicture>& backToFront) {
+    LayerFlattening flattening(background, size);
+    for (const LayerPicture& layer : backToFront) flattening.draw(layer);
+    return std::move(flattening).picture();
 }
 
 graphics::Image layerCoverage(graphics::Size size, const std::vector<LayerPicture>& backToFront) {

@@ -24,6 +24,18 @@ struct LayerPicture {
 graphics::Image flattenLayerPictures(const graphics::Image& background, graphics::Size size,
                                      const std::vector<LayerPicture>& backToFront);
 
+// The same a picture at a time, so that none need be held once drawn.
+class LayerFlattening {
+public:
+    LayerFlattening(const graphics::Image& background, graphics::Size size);
+    // Draws `layer` over what was drawn before.
+    void draw(const LayerPicture& layer);
+    graphics::Image picture() &&;
+
+private:
+    QImage target_;
+};
+
 // `picture` with its alpha multiplied by the alpha of `mask` where
 // `maskOnPicture` puts the mask (in `picture`'s pixels), and kept beyond it:
 // what rubbing out `mask`'s parts does to a picture of the frame (a mask

@@ -1,5 +1,6 @@
 #include "app/painter/PainterFrameSave.h"
 
+#include "app/core/FrameFiles.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/PaintFiles.h"
 #include "app/core/PictureReplacement.h"
@@ -160,8 +161,8 @@ std::pair<graphics::Size, graphics::Size> notedSizes(const foundation::Dictionar
     return {{n[0], n[1]}, {n[2], n[3]}};
 }
 
-// A stored picture's upright size, from its headers where it is a JPEG;
-// zero when it cannot be read.
+// A stored picture's upright size, from its headers; zero when they cannot
+// be read.
 graphics::Size uprightSizeOf(const foundation::Bytes& picture) {
     if (graphics::jpeg::looksLikeJpeg(picture.data(), picture.size())) {
         const auto header = graphics::jpeg::readHeader(picture.data(), picture.size());
@@ -170,8 +171,8 @@ graphics::Size uprightSizeOf(const foundation::Bytes& picture) {
         return graphics::orientationSwapsAxes(header->orientation) ? graphics::Size{stored.height, stored.width}
                                                                    : stored;
     }
-    const auto decoded = graphics::Image::decode(picture);
-    return decoded ? uprightPixelSize(*decoded) : graphics::Size{};
+    const auto stored = graphics::Image::storedPixelSize(picture);
+    return stored ? *stored : graphics::Size{};
 }
 
 }  // namespace
@@ -330,33 +331,64 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
     return left;
 }
 
+namespace {
+
+// Whether the frame has a painting its picture can be behind: a list of
+// layers, or strokes (a first painting stopped before its list). Two looks
+// at the folder's entries; nothing is read.
+bool hasStrokesOrLayers(ProjectModel& project, const std::string& frameID) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto list = project.pathForFile(PainterLayerManager::layersFileName(frameID));
+    if (list && fs::exists(fs::symlink_status(*list, error))) return true;
+    const auto strokes = project.pathForFile(painterfiles::strokesFileName(frameID));
+    if (!strokes) return false;
+    const fs::file_status status = fs::status(*strokes, error);
+    // An empty stroke file holds no strokes; one that is no regular file is
+    // left for the painter to tell of.
+    return fs::exists(status) && (!fs::is_regular_file(status) || fs::file_size(*strokes, error) != 0);
+}
+
+}  // namespace
+
 foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project) {
     const auto list = project ? project->getFrameList() : nullptr;
     if (!list) return foundation::Status::success();
+    const std::set<std::string> noted =
+        picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName);
+    if (noted.empty()) return foundation::Status::success();
+    framefiles::FrameIDs listed;
+    for (const FramePtr& frame : *list) listed.insert(frame->frameID());
     foundation::Status failed = foundation::Status::success();
     bool caughtUp = false;
-    for (const std::string& id : picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName)) {
-        // A frame no longer listed shows nowhere; its files are swept.
-        if (list->containsFrameWithFrameID(id)) {
-            (void)PainterLayerManager::takeInUnlistedLayers(id, *project);
-            // The stack's files are whole once its list says what it is
-            // flattened into: a list that names the picture there may have
-            // layer files newer than it, which the painter's Back settles.
-            const auto flattened = PainterLayerManager::flattenedPicture(id, *project);
-            const auto shown = project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id));
-            if (flattened && shown && *flattened == pictureDigest(*shown)) continue;
-            const auto picture = PainterLayerManager::flattenStoredPainting(id, *project);
-            if (!picture) continue;
-            auto jpeg = encodeFramePicture(*picture);
-            foundation::Status stored = jpeg ? painterfiles::storeFramePicture(*project, id, *jpeg) : jpeg.error();
-            if (!stored) {
-                if (failed) failed = stored;
-                continue;
-            }
-            caughtUp = true;
+    std::set<std::string> behind;
+    for (const std::string& id : noted) {
+        // A frame no longer listed shows nowhere (its files are swept), and
+        // one without strokes or layers shows no painting: the note goes.
+        if (!listed.contains(id) || !hasStrokesOrLayers(*project, id)) continue;
+        (void)PainterLayerManager::takeInUnlistedLayers(id, *project);
+        // The painting as its files are, whatever of them the save wrote,
+        // is what Back from the frame would show; one that cannot all be
+        // read stays noted for Back, which tells of it.
+        const auto picture = PainterLayerManager::flattenStoredPainting(id, *project);
+        if (!picture) {
+            behind.insert(id);
+            continue;
         }
-        (void)picturereplacement::takeFromNote(*project, painterfiles::kPicturesBehindFileName, id);
+        auto jpeg = encodeFramePicture(*picture);
+        foundation::Status stored = jpeg ? painterfiles::storeFramePicture(*project, id, *jpeg) : jpeg.error();
+        if (!stored) {
+            behind.insert(id);
+            if (failed) failed = stored;
+            continue;
+        }
+        caughtUp = true;
     }
+    // The note is written once, for all of its frames.
+    if (behind.size() != noted.size())
+        if (auto written = picturereplacement::replaceNote(*project, painterfiles::kPicturesBehindFileName, behind);
+            !written && failed)
+            failed = written;
     // The movie is made again from the pictures as they are now.
     if (!caughtUp) return failed;
     if (auto meta = project->getMetaData()) {

@@ -159,16 +159,14 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
 // At the project's opening: each listed frame whose picture is behind its
 // painting (painterfiles::kPicturesBehindFileName) takes in the layers kept
 // aside (PainterLayerManager::takeInUnlistedLayers) and gets the picture its
-// stored painting flattens into, as the painter's Back makes it: the
-// picture the painting started from under the pictures of its shown
-// layers. That is only when its list of layers was written for another
-// picture than the frame's (the save stopped after the list, whose layer
-// files are then whole); one that names the frame's picture may be older
-// than some of its layer files (the save stopped before the list). Such a
-// frame, one whose painting cannot all be read, and one without a list of
-// layers (its strokes alone, which only the painter draws) stay noted for
-// the painter's next Back; frames no longer listed are dropped. Nothing is
-// read but the note's folder entry when there is none, so an opening costs
-// nothing for frames painted and saved whole. Returns the first failure;
-// the project needs rendering again when a picture changed.
+// stored painting flattens into as its files are, whatever of them the
+// stopped save wrote: what the painter's Back from the frame would make
+// (PainterLayerManager::flattenStoredPainting). A frame whose painting
+// cannot all be read stays noted for Back, which tells of it; frames no
+// longer listed and frames without strokes or layers are dropped. The note
+// is read once and written once. Nothing is read but the note's folder
+// entry when there is none, and no file of a frame is read unless it has
+// strokes or layers, so that the opening costs as much as the frames truly
+// behind. Returns the first failure; the project needs rendering again when
+// a picture changed.
 foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project);

@@ -10,9 +10,12 @@
 #include "app/core/PaintFiles.h"
 #include "app/core/PictureReplacement.h"
 #include "app/core/ProjectModel.h"
+#include "app/painter/PainterBrushSet.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
+#include "app/painter/PainterResources.h"
 #include "app/painter/PaintingMapping.h"
+#include "app/painter/PaintingView.h"
 #include "app/painter/Stroke.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -91,6 +94,26 @@ std::optional<std::optional<foundation::Bytes>> readableStrokes(ProjectModel& pr
     return std::move(*strokes);
 }
 
+// A layer's picture is one of the canvas it was drawn on, a pixel for each
+// point: never larger than the largest canvas, either way round. One whose
+// headers say more is none of ours, and its pixels are not decoded: it is
+// taken as damaged, as a picture that does not decode is, so that the layer
+// keeps its files as they are and the user is told. Scaled down, it would
+// be written over smaller by the next save.
+foundation::Result<graphics::Image> decodeLayerPicture(const foundation::Bytes& data) {
+    const auto stored = graphics::Image::storedPixelSize(data);
+    if (!stored) return stored.error();
+    if (std::max(stored->width, stored->height) > kLargestCanvas.width ||
+        std::min(stored->width, stored->height) > kLargestCanvas.height)
+        return foundation::Error(graphics::kImageErrorDomain, graphics::kImageErrorCorruptData,
+                                 "The layer's picture is larger than any canvas.");
+    auto decoded = graphics::Image::decode(data);
+    if (decoded && decoded->isNull())
+        return foundation::Error(graphics::kImageErrorDomain, graphics::kImageErrorEmptyImage,
+                                 "The layer's picture has no pixels.");
+    return decoded;
+}
+
 // A layer's stored files: its picture, decoded, and its strokes, each none
 // when missing; none at all when one is there but cannot be read or does
 // not decode.
@@ -107,8 +130,8 @@ std::optional<LayerFiles> readableLayerFiles(ProjectModel& project, const std::s
     if (!png || !strokes) return std::nullopt;
     LayerFiles files{std::nullopt, std::move(*strokes)};
     if (*png) {
-        auto decoded = graphics::Image::decode(**png);
-        if (!decoded || decoded->isNull()) return std::nullopt;
+        auto decoded = decodeLayerPicture(**png);
+        if (!decoded) return std::nullopt;
         files.picture = std::move(*decoded);
     }
     return files;
@@ -215,21 +238,7 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
     if (auto kept = keepListInTheWay(*project_, frameID, listFile, storedLayerIDs_); !kept) return kept;
     foundation::Array list;
     const auto toStored = toStoredCanvas();
-    for (const PainterLayerPtr& layer : layers_) {
-        const auto picture = layer->unreadablePicture ? std::nullopt : pictureOf(layer);
-        if (picture && !picture->isNull()) {
-            auto png = (toStored ? mappedLayerPicture(*picture, *toStored) : *picture).pngData();
-            if (!png) return png.error();
-            if (auto written =
-                    project_->updateRegularFileWithContents(*png, layerPictureFileName(frameID, layer->UUID));
-                !written)
-                return written;
-        } else if (!layer->unreadablePicture) {
-            if (auto removed =
-                    project_->removeRegularFileWithPreferredFilename(layerPictureFileName(frameID, layer->UUID));
-                !removed)
-                return removed;
-        }
+    const auto writeLayerFiles = [&](const PainterLayerPtr& layer) {
         // A layer without strokes has no stroke file, so every stroke file decodes.
         const std::string strokesFile = layerStrokesFileName(frameID, layer->UUID);
         if (!layer->unreadableStrokes) {
@@ -240,6 +249,24 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
                                : project_->removeRegularFileWithPreferredFilename(strokesFile);
             if (!written) return written;
         }
+        const auto picture = layer->unreadablePicture ? std::nullopt : pictureOf(layer);
+        if (picture && !picture->isNull()) {
+            auto png = (toStored ? mappedLayerPicture(*picture, *toStored) : *picture).pngData();
+            if (!png) return foundation::Status(png.error());
+            return project_->updateRegularFileWithContents(*png, layerPictureFileName(frameID, layer->UUID));
+        }
+        if (layer->unreadablePicture) return foundation::Status::success();
+        return project_->removeRegularFileWithPreferredFilename(layerPictureFileName(frameID, layer->UUID));
+    };
+    // The active layer goes first, its strokes (which Back and the next
+    // opening draw it from) before its picture: right after the frame's
+    // strokes, so that a stop anywhere later in a stack of many layers
+    // keeps what was just drawn in it.
+    if (getActiveLayerIndex())
+        if (auto written = writeLayerFiles(currentLayer_); !written) return written;
+    for (const PainterLayerPtr& layer : layers_) {
+        if (layer != currentLayer_)
+            if (auto written = writeLayerFiles(layer); !written) return written;
         list.push_back(layer->encode());
     }
     foundation::Dictionary root{{kLayersKey, list}, {kActiveKey, currentLayer_->UUID}};
@@ -304,7 +331,7 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
         graphics::Image picture;
         auto png = painterfiles::readPainterFile(*project_, layerPictureFileName(frameID, layer->UUID));
         if (png && *png) {
-            auto decoded = graphics::Image::decode(**png);
+            auto decoded = decodeLayerPicture(**png);
             if (decoded) picture = *decoded;
         }
         layer->unreadablePicture = !png || (*png && picture.isNull());
@@ -354,30 +381,63 @@ std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string
     return stack ? stack->canvas : std::nullopt;
 }
 
-std::optional<std::string> PainterLayerManager::flattenedPicture(const std::string& frameID, ProjectModel& project) {
-    const auto root = storedRoot(project, frameID);
-    return root ? root->get(kFlattenedIntoKey).stringValue() : std::nullopt;
+namespace {
+
+// A layer's strokes drawn again on a canvas of that size, as the painter
+// draws its active layer; none when they do not decode.
+std::optional<graphics::Image> replayedStrokes(const foundation::Bytes& strokes, graphics::Size canvas) {
+    auto view = PaintingView::create(graphics::Rect{0, 0, canvas.width, canvas.height});
+    if (!view) return std::nullopt;
+    // Each stroke records its colour and size; the brushes give their tips.
+    (*view)->brushes = painterbrushes::makeBrushes(
+        painterbrushes::defaultPaletteColors(), painterbrushes::kDefaultColorToolList,
+        painterresources::image(painterresources::kPenTip), painterresources::image(painterresources::kBrushTip));
+    (*view)->layoutIfNeeded();
+    if (!(*view)->loadBufferData(strokes)) return std::nullopt;
+    return (*view)->createImage();
 }
+
+}  // namespace
 
 std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
                                                                           ProjectModel& project) {
     const auto list = painterfiles::readPainterFile(project, layersFileName(frameID));
-    auto stack = list && *list ? decodeLayerStack(**list) : foundation::Result<StoredLayerStack>(foundation::Error());
+    if (!list) return std::nullopt;
+    // Without a list the frame's strokes are those of one layer, as the
+    // painter opens them.
+    StoredLayerStack stack{{std::make_shared<PainterLayer>()}, std::nullopt, std::nullopt};
+    if (*list) {
+        auto decoded = decodeLayerStack(**list);
+        if (!decoded) return std::nullopt;
+        stack = std::move(*decoded);
+    }
     const auto unpainted = painterfiles::readPainterFile(project, painterfiles::unpaintedFileName(frameID));
-    if (!stack || !unpainted || !*unpainted || !readableStrokes(project, painterfiles::strokesFileName(frameID)))
-        return std::nullopt;
+    const auto frameStrokes = readableStrokes(project, painterfiles::strokesFileName(frameID));
+    if (!unpainted || !*unpainted || !frameStrokes) return std::nullopt;
     auto background = graphics::Image::decode(**unpainted);
     if (!background || background->isNull()) return std::nullopt;
-    const graphics::Size canvas = stack->canvas.value_or(windowCanvas());
+    const graphics::Size canvas = stack.canvas.value_or(windowCanvas());
     const graphics::Rect placement = CanvasPlacement{uprightPixelSize(*background), canvas}.canvasOnPicture();
-    std::vector<LayerPicture> backToFront;
-    for (auto layer = stack->layers.rbegin(); layer != stack->layers.rend(); ++layer) {
+    PainterLayerPtr active = stack.layers.front();
+    for (const PainterLayerPtr& layer : stack.layers)
+        if (layer->UUID == stack.activeID) active = layer;
+    // A layer at a time, its picture let go once drawn.
+    LayerFlattening flattening(*background, {});
+    for (auto layer = stack.layers.rbegin(); layer != stack.layers.rend(); ++layer) {
         auto files = readableLayerFiles(project, frameID, (*layer)->UUID);
         if (!files) return std::nullopt;
-        if ((*layer)->isEnabled && files->picture)
-            backToFront.push_back({std::move(*files->picture), (*layer)->obacity, placement});
+        if (!(*layer)->isEnabled) continue;
+        // The painter draws the active layer from its strokes: its own, else
+        // the frame's, which a save writes before any layer's.
+        if (*layer == active) {
+            files->picture.reset();
+            const auto& strokes = files->strokes && !files->strokes->empty() ? files->strokes : *frameStrokes;
+            if (strokes && !strokes->empty() && !(files->picture = replayedStrokes(*strokes, canvas)))
+                return std::nullopt;
+        }
+        if (files->picture) flattening.draw({std::move(*files->picture), (*layer)->obacity, placement});
     }
-    return flattenLayerPictures(*background, background->normalized().size(), backToFront);
+    return std::move(flattening).picture();
 }
 
 foundation::Status PainterLayerManager::takeInUnlistedLayers(const std::string& frameID, ProjectModel& project) {

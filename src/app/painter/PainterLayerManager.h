@@ -96,8 +96,7 @@ public:
     // file, each atomically; then removes the files of the layers read from
     // it that are no longer in the stack. Call after encodeLayerInformation.
     // The file records `flattenedInto`, the digest of the frame picture the
-    // stack is about to be flattened into, where there is one (see
-    // flattenedPicture). A file that was there but could not be read is
+    // stack is about to be flattened into, where there is one. A file that was there but could not be read is
     // neither written nor removed (see unreadableParts); when that is the
     // information file, the stack goes aside instead (paintfiles::
     // unlistedLayersFileName), so that what was written is never taken for
@@ -130,7 +129,8 @@ public:
     // damaged stack file (of another shape too: a name that is no text, a
     // layer without its identifier) leaves the stack as it was and returns
     // why; a layer's picture or stroke file that cannot be read or decoded
-    // leaves that layer without it, kept. While the stack's file cannot be
+    // leaves that layer without it, kept; so does a picture larger than the
+    // largest canvas, whose pixels are never decoded. While the stack's file cannot be
     // read, or is damaged while another list is kept where it would go,
     // the stack is that of the layers saved aside meanwhile, where there are
     // some (saveLayerFiles), else none, and returns whether so.
@@ -194,16 +194,15 @@ public:
     static foundation::Result<std::vector<std::string>> carryPictureIntoLayers(
         const std::string& frameID, ProjectModel& project, const std::optional<PaintingMapping>& mapping);
 
-    // The digest of the frame picture the stored stack was last flattened
-    // into, as its last save recorded it; none when its file records none
-    // (files of earlier versions, a stack changed since) or cannot be read.
-    static std::optional<std::string> flattenedPicture(const std::string& frameID, ProjectModel& project);
-    // What Back makes of the frame's stored painting, in a window of the
-    // canvas the stack records (this one's when it records none): the
-    // picture the painting started from under its shown layers' pictures.
-    // None when the frame has no stack, or a file of the painting that Back
-    // would leave as it is (unreadableParts) is there but cannot be read or
-    // decoded.
+    // What Back makes of the frame's stored painting as its files are, in a
+    // window of the canvas the stack records (this one's when it records
+    // none): the picture the painting started from under its shown layers,
+    // the active one drawn from its strokes (else the frame's), each other
+    // from its picture; without a list of layers, under the frame's
+    // strokes. None when a file of the painting that Back would leave as it
+    // is (unreadableParts) is there but cannot be read or decoded, or the
+    // picture the painting started from is missing. Layer pictures are
+    // decoded and let go one at a time.
     static std::optional<graphics::Image> flattenStoredPainting(const std::string& frameID, ProjectModel& project);
 
 private:

@@ -114,6 +114,24 @@ foundation::Result<Image> Image::decode(const uint8_t* data, size_t length) {
 
 foundation::Result<Image> Image::decode(const foundation::Bytes& data) { return decode(data.data(), data.size()); }
 
+foundation::Result<Size> Image::storedPixelSize(const uint8_t* data, size_t length) {
+    if (jpeg::looksLikeJpeg(data, length)) {
+        auto header = jpeg::readHeader(data, length);
+        if (!header) return header.error();
+        return Size{double(header->width), double(header->height)};
+    }
+    if (png::looksLikePng(data, length)) {
+        auto header = png::readHeader(data, length);
+        if (!header) return header.error();
+        return Size{double(header->width), double(header->height)};
+    }
+    return foundation::Error(kImageErrorDomain, kImageErrorUnknownFormat, "The data is not a JPEG or PNG picture.");
+}
+
+foundation::Result<Size> Image::storedPixelSize(const foundation::Bytes& data) {
+    return storedPixelSize(data.data(), data.size());
+}
+
 foundation::Result<Image> Image::load(const std::string& path) {
     auto bytes = foundation::readFile(path);
     if (!bytes) return bytes.error();

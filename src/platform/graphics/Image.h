@@ -108,6 +108,12 @@ public:
     static foundation::Result<Image> decode(const uint8_t* data, size_t length);
     static foundation::Result<Image> decode(const foundation::Bytes& data);
     static foundation::Result<Image> load(const std::string& path);
+    // The size of the stored bitmap (before orientation) as a JPEG's or a
+    // PNG's headers give it, read without decoding any pixels: what a
+    // decode would allocate, to be checked before it. An error for data
+    // that is neither, or whose headers cannot be read.
+    static foundation::Result<Size> storedPixelSize(const uint8_t* data, size_t length);
+    static foundation::Result<Size> storedPixelSize(const foundation::Bytes& data);
 
     // Encoding of the upright picture (the orientation is applied to the
     // pixels, so readers that ignore EXIF see it the right way up).

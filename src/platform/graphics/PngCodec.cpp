@@ -14,6 +14,12 @@ foundation::Error corrupt(const char* detail) {
                              std::string("The PNG data cannot be read: ") + detail);
 }
 
+uint32_t bigEndian32(const uint8_t* bytes) {
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+thread_local uint64_t decodesOnThisThread = 0;
+
 struct ImageGuard {
     png_image* image;
     ~ImageGuard() { png_image_free(image); }
@@ -26,8 +32,24 @@ bool looksLikePng(const uint8_t* data, size_t length) {
     return data && length >= 8 && std::memcmp(data, signature, 8) == 0;
 }
 
+foundation::Result<HeaderInfo> readHeader(const uint8_t* data, size_t length) {
+    // The signature (8 bytes), then the header chunk: its length (4, always
+    // 13), "IHDR" (4), width (4) and height (4), big-endian.
+    constexpr uint8_t kHeaderChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (!looksLikePng(data, length) || length < 24 || std::memcmp(data + 8, kHeaderChunk, 8) != 0)
+        return corrupt("no header chunk");
+    const HeaderInfo header{bigEndian32(data + 16), bigEndian32(data + 20)};
+    constexpr uint32_t kLargestSide = 0x7FFFFFFF;
+    if (header.width == 0 || header.height == 0 || header.width > kLargestSide || header.height > kLargestSide)
+        return corrupt("unsupported picture size");
+    return header;
+}
+
+uint64_t decodeCountOnThisThread() { return decodesOnThisThread; }
+
 foundation::Result<Image> decode(const uint8_t* data, size_t length) {
     if (!looksLikePng(data, length)) return corrupt("not a PNG stream");
+    ++decodesOnThisThread;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

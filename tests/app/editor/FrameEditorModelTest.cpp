@@ -14,6 +14,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ChildProcess.h"
+#include "support/FolderReads.h"
 #include "support/HostileFiles.h"
 #include "support/Pictures.h"
 #include "support/TestFiles.h"
@@ -344,27 +345,54 @@ TEST_F(EditorModelTest, AProjectWhoseFilesCannotBeReadDoesNotOpen) {
 
 // A frame whose picture a stopped painter save left behind its painting
 // catches up when the project opens in the editor (or to play): its picture
-// shows the painting's layers, and the movie is to be made again.
+// shows the painting's layers, and the movie is to be made again. A note
+// that also names thousands of frames never painted, and frames no longer
+// listed, costs no read of their files and is put right at once, in one
+// write: it keeps only a frame whose painting cannot be read, for Back.
 TEST_F(EditorModelTest, APictureLeftBehindItsPaintingCatchesUpAtTheOpening) {
-    auto stored = projectOfPictures("A");
+    auto stored = projectOfPictures("AB");
     const std::string id = stored->getFrameList()->getFrameAtIndex(0)->frameID();
+    const std::string unreadable = stored->getFrameList()->getFrameAtIndex(1)->frameID();
     const auto picture = stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value();
+    // Drawn on the layer behind the active one, which Back draws from its strokes (none).
     const foundation::Dictionary layer{{"UUID", "L"}, {"enabled", true}, {"obacity", 1.0}};
-    const foundation::Value list(foundation::Dictionary{{"layers", foundation::Array{layer}}});
+    const foundation::Value list(foundation::Dictionary{
+        {"layers", foundation::Array{foundation::Dictionary{{"UUID", "A"}}, layer}}, {"active", "A"}});
     const std::pair<std::string, foundation::Bytes> painting[] = {
         {painterfiles::unpaintedFileName(id), picture},
         {PainterLayerManager::layerPictureFileName(id, "L"),
          graphics::Image::filled(1024, 576, graphics::RGBA{255, 0, 0, 255}).pngData().value()},
-        {PainterLayerManager::layersFileName(id), foundation::KeyedArchiver::archivedData(list).value()}};
+        {PainterLayerManager::layersFileName(id), foundation::KeyedArchiver::archivedData(list).value()},
+        {PainterLayerManager::layersFileName(unreadable), {'b', 'a', 'd'}}};
     for (const auto& [name, bytes] : painting) ASSERT_TRUE(stored->updateRegularFileWithContents(bytes, name));
-    ASSERT_TRUE(picturereplacement::addToNote(*stored, painterfiles::kPicturesBehindFileName, id));
-    auto project = ProjectModel::create(*stored->getProjectPath());
-    EXPECT_FALSE(frameeditor::openProject(project).has_value());
-    const auto after = graphics::Image::decode(
-        project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
-    EXPECT_TRUE(testsupport::pixelNear(after.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}));
-    EXPECT_TRUE(project->getMetaData()->get(projectkeys::kNeedsRendering).asBool());
-    EXPECT_FALSE(painterfiles::isPictureBehind(*project, id));
+    std::set<std::string> noted{id, unreadable}, neverPainted;
+    for (int frame = 0; frame < 3000; ++frame) {  // listed, without a file
+        const FramePtr added = Frame::create(Frame::kTypePicture);
+        stored->getFrameList()->insertFrame(added, 2);
+        neverPainted.insert(added->frameID());
+    }
+    for (int frame = 0; frame < 500; ++frame) neverPainted.insert(FileUtil::createUUID());  // no longer listed
+    noted.insert(neverPainted.begin(), neverPainted.end());
+    ASSERT_TRUE(stored->saveAllDataToDisk());
+    ASSERT_TRUE(picturereplacement::replaceNote(*stored, painterfiles::kPicturesBehindFileName, noted));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the next opening" : "the first opening");
+        auto project = ProjectModel::create(*stored->getProjectPath());
+        testsupport::FolderReads folder(*stored->getProjectPath());
+        EXPECT_FALSE(frameeditor::openProject(project).has_value());
+        for (const auto& [name, opens] : folder.openedFiles()) {
+            EXPECT_FALSE(again && name.find(id) != std::string::npos) << name << " read again";
+            for (const std::string& other : neverPainted) ASSERT_EQ(name.find(other), std::string::npos) << name;
+        }
+        EXPECT_EQ(folder.savesOf(painterfiles::kPicturesBehindFileName), again ? 0 : 1);
+        EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(id)), again ? 0 : 1);
+        const auto after = graphics::Image::decode(
+            project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
+        EXPECT_TRUE(testsupport::pixelNear(after.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}));
+        EXPECT_TRUE(project->getMetaData()->get(projectkeys::kNeedsRendering).asBool());
+        EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName),
+                  std::set<std::string>{unreadable});
+    }
 }
 
 // What stands in place of a project's list or note when it is no small

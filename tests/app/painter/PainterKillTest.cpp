@@ -4,6 +4,7 @@
 #include "app/painter/PaintingView.h"
 #include "app/painter/Stroke.h"
 #include "support/ChildProcess.h"
+#include "support/Pictures.h"
 
 #include <csignal>
 #include <cstdio>
@@ -59,6 +60,16 @@ TEST_F(PainterKillTest, SavesKilledMidwayLeaveDecodableFiles) {
         if (auto strokes = fileData(painterfiles::strokesFileName(id))) {
             EXPECT_TRUE(decodeStrokeBuffer(*strokes).ok()) << "kill " << kill;
         }
+        // The next start's opening makes the picture what Back would: what
+        // Draw then shows.
+        project = ProjectModel::create(*project->getProjectPath());
+        EXPECT_TRUE(catchUpPaintedPictures(project));
+        EXPECT_FALSE(painterfiles::isPictureBehind(*project, id)) << "kill " << kill;
+        ASSERT_TRUE(open(1, false));
+        EXPECT_LE(testsupport::largestDifference(painter->layerManager()->mergeDownAllLayer(),
+                                                 decoded(fileData(KWImageProducer::frameFileName(id)))),
+                  kStored)
+            << "kill " << kill;
         auto stack = fileData(PainterLayerManager::layersFileName(id));
         if (!stack) continue;
         auto layers = decodeLayerStack(*stack);

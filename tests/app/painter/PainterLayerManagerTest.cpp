@@ -4,9 +4,11 @@
 #include "app/core/PaintFiles.h"
 #include "app/core/ProjectModel.h"
 #include "app/painter/PainterFlatten.h"
+#include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/ui/controls/ImageView.h"
 #include "support/HostileFiles.h"
 #include "support/Pictures.h"
@@ -15,9 +17,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 #include <tuple>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -334,6 +336,55 @@ TEST_F(PainterLayerManagerTest, TheStackRecordsItsCanvasAndPassesByOneThatCannot
         const auto stack = decodeLayerStack(*foundation::KeyedArchiver::archivedData(Value(root)));
         ASSERT_TRUE(stack.ok());
         EXPECT_EQ(stack->canvas, canvas);
+    }
+}
+
+// A layer's picture is one of a canvas, never larger than the largest one
+// (3840 × 2160, either way round). One whose headers say more is taken as
+// damaged before any of its pixels is decoded, by Draw, the opening's
+// catch-up and a crop alike, and its file stays as it is.
+TEST_F(PainterLayerManagerTest, ALayerPictureLargerThanAnyCanvasIsDamagedAndNeverDecoded) {
+    using foundation::Array, foundation::Dictionary, foundation::Value;
+    KWImageProducer producer(project);
+    const std::string id =
+        project->storeCapturedPicture(testsupport::quadrantsImage(64, 36), producer).frame->frameID();
+    const auto frame = project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value();
+    const std::string back = PainterLayerManager::layerPictureFileName(id, "B");
+    const auto filled = [](int width, int height) {
+        return Image::filled(width, height, RGBA{9, 9, 9, 255}).pngData().value();
+    };
+    Bytes claimsMore = filled(1, 1);  // its header says 8000 × 8000
+    for (const size_t at : {16, 20}) {
+        claimsMore[at + 2] = 8000 >> 8;
+        claimsMore[at + 3] = 8000 & 0xFF;
+    }
+    const std::tuple<const char*, Bytes, bool> cases[] = {
+        {"3840 x 2160", filled(3840, 2160), true},  {"2160 x 3840", filled(2160, 3840), true},
+        {"3841 x 1", filled(3841, 1), false},       {"1 x 3841", filled(1, 3841), false},
+        {"2161 x 2161", filled(2161, 2161), false}, {"8000 x 8000 by its header", claimsMore, false},
+    };
+    for (const auto& [what, picture, fits] : cases) {
+        SCOPED_TRACE(what);
+        // The active layer in front, with nothing drawn, and a hidden one behind it.
+        const Dictionary root{{"layers", Array{Dictionary{{"UUID", "F"}},
+                                               Dictionary{{"UUID", "B"}, {"name", "Sky"}, {"enabled", false}}}},
+                              {"active", "F"}};
+        for (const auto& [name, bytes] :
+             {std::pair{PainterLayerManager::layersFileName(id), *foundation::KeyedArchiver::archivedData(Value(root))},
+              std::pair{painterfiles::unpaintedFileName(id), frame}, std::pair{back, picture}})
+            ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
+        const uint64_t decodes = graphics::png::decodeCountOnThisThread();
+        ASSERT_TRUE(manager->restoreLayerFiles(id, std::nullopt).value());  // Draw
+        EXPECT_EQ(manager->layers().at(1)->unreadablePicture, !fits);
+        EXPECT_EQ(manager->unreadableParts().empty(), fits);
+        EXPECT_EQ(PainterLayerManager::flattenStoredPainting(id, *project).has_value(), fits);  // the opening
+        ASSERT_TRUE(notePictureReplacement(*project, id, frame, graphics::AffineTransform{2, 0, 0, 2, -0.5, -0.5}));
+        const auto left = carryPictureIntoPainting(*project, id);  // a crop
+        ASSERT_TRUE(left.ok());
+        EXPECT_EQ(*left, fits ? std::vector<std::string>{} : std::vector<std::string>{"the layer “Sky”"});
+        EXPECT_EQ(graphics::png::decodeCountOnThisThread() - decodes, fits ? 3u : 0u);
+        EXPECT_EQ(project->fileDataForFileWithPreferredFilename(back), fits ? std::nullopt : std::optional(picture))
+            << "carried into another file, or left as it is";
     }
 }
 

@@ -19,6 +19,9 @@ class PainterScreenFixture : public testsupport::WindowFixture {
 public:
     static constexpr int kFrameWidth = 640;
     static constexpr int kFrameHeight = 360;
+    // How far a frame's picture, stored as a JPEG, may be from what the
+    // painter showed: along a stroke's edge a few steps.
+    static constexpr int kStored = 6;
 
     explicit PainterScreenFixture(bool phone = false)
         : testsupport::WindowFixture(phone ? graphics::Rect(0, 0, 568, 320) : graphics::Rect(0, 0, 1024, 768)),

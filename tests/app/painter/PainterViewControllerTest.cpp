@@ -40,7 +40,7 @@ protected:
         const Image shown = painter->layerManager()->mergeDownAllLayer();
         const int before = testsupport::largestDifference(shown, picture());
         tap(painter->toolPalette()->btnBack());
-        EXPECT_LE(testsupport::largestDifference(shown, picture()), 4);
+        EXPECT_LE(testsupport::largestDifference(shown, picture()), kStored);
         EXPECT_FALSE(painterfiles::isPictureBehind(*project, frameID(index)));
         return before;
     }
@@ -573,7 +573,7 @@ TEST_F(PainterViewControllerTest, LayersSavedWhileTheListCannotBeReadJoinItOnceI
         advance(ProjectDataWrapper::kLeftoverSweepDelaySeconds);
         foundation::RunLoop::main().runUntilIdle();
         EXPECT_TRUE(!atOpening || catchUpPaintedPictures(project).ok());
-        EXPECT_EQ(backWithNothingDrawn(index) > 4, !atOpening) << "caught up at the opening, else at Back";
+        EXPECT_EQ(backWithNothingDrawn(index) > kStored, !atOpening) << "caught up at the opening, else at Back";
         EXPECT_FALSE(fs::exists(path(aside)) || fs::exists(path(kept))) << "nothing left aside";
         EXPECT_EQ(decodeLayerStack(*fileData(list)).value().layers.size(), onLast == 1 && row != NoRoom ? 4u : 3u);
         const Image picture = decoded(fileData(KWImageProducer::frameFileName(id)));
@@ -587,36 +587,52 @@ TEST_F(PainterViewControllerTest, LayersSavedWhileTheListCannotBeReadJoinItOnceI
 
 // A save of a painting cut short at any write, as a kill there leaves it,
 // leaves the frame's picture behind at worst until the project's next
-// opening, when it stopped after the painting's files, or the painter's
-// next Back from the frame, with nothing drawn.
-TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereCatchesUpAtTheOpeningOrBack) {
-    addFrames(1);
-    const std::string id = frameID(0);
-    ASSERT_TRUE(open(0, false));
-    drawLine({100, 100}, {300, 200});
-    ASSERT_TRUE(painter->saveAndClose());
-    int stopped = 0, caughtUpAtOpening = 0;
-    for (int passing = 0;; ++passing) {
-        SCOPED_TRACE(testing::Message() << "files failing after " << passing);
-        ASSERT_LT(passing, 40);
-        ASSERT_TRUE(open(0, false));
-        drawLine({100.0 + 20 * passing, 300}, {150.0 + 20 * passing, 500});
-        const bool done = [&] {
-            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
-            return painter->saveAndClose().ok();
-        }();
-        (void)told("");
-        const bool behind = painterfiles::isPictureBehind(*project, id);
-        project = ProjectModel::create(*project->getProjectPath());
-        EXPECT_TRUE(catchUpPaintedPictures(project));
-        const bool caughtUp = behind && !painterfiles::isPictureBehind(*project, id);
-        const int off = backWithNothingDrawn(0);
-        EXPECT_TRUE((behind && !caughtUp) || off <= 4) << off;
-        stopped += behind;
-        caughtUpAtOpening += caughtUp;
-        if (done || (stopped > 0 && !behind)) break;
+// opening, which makes it what Back from the frame would: for a first
+// painting (with only its strokes before its list is written), and for a
+// painting of three layers drawn on the middle one (written after the
+// front one, and before the list), whatever of its files the save wrote.
+TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereCatchesUpAtTheOpening) {
+    for (int frame = 0; frame < 40; ++frame) addFrames(1);  // of one colour, far from the brush's
+    ASSERT_TRUE(open(39, false));                           // three layers, each with a stroke, the middle one active
+    for (const double y : {100, 250, 400}) {
+        ASSERT_TRUE(y == 100 || painter->layerManager()->addLayerAtIndex(0));
+        drawLine({100, y}, {300, y + 50});
     }
-    EXPECT_TRUE(caughtUpAtOpening > 0 && stopped > caughtUpAtOpening) << "cut short after and within its files";
+    painter->layerManager()->setActiveLayerAtIndex(1);
+    ASSERT_TRUE(painter->saveAndClose());
+    int64_t unpainted = -2;  // a first painting starts from the strokes of the frame before: every other frame
+    for (const bool first : {true, false}) {
+        int stopped = 0, lost = 0;
+        for (int passing = 0;; ++passing) {
+            SCOPED_TRACE(testing::Message()
+                         << (first ? "a first painting" : "three layers") << ", files failing after " << passing);
+            const int64_t index = first ? (unpainted += 2) : 39;
+            ASSERT_TRUE(!first || index < 38);
+            const std::string id = frameID(index);
+            ASSERT_TRUE(open(index, false));
+            drawLine({100.0 + 20 * passing, 300}, {150.0 + 20 * passing, 500});
+            const Image before = decoded(fileData(KWImageProducer::frameFileName(id)));
+            const auto strokes = fileData(painterfiles::strokesFileName(id));
+            const bool done = [&] {
+                testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
+                return painter->saveAndClose().ok();
+            }();
+            (void)told("");
+            stopped += painterfiles::isPictureBehind(*project, id);
+            const bool drawn = fileData(painterfiles::strokesFileName(id)) != strokes;  // the stroke is on disk
+            project = ProjectModel::create(*project->getProjectPath());
+            EXPECT_TRUE(catchUpPaintedPictures(project));
+            EXPECT_FALSE(painterfiles::isPictureBehind(*project, id));
+            const int middle = int((125 + 20 * passing) * 0.625);  // of the stroke, in the picture
+            lost += drawn &&
+                    testsupport::pixelNear(decoded(fileData(KWImageProducer::frameFileName(id))).pixelAt(middle, 250),
+                                           before.pixelAt(middle, 250), 40);
+            EXPECT_LE(backWithNothingDrawn(index), kStored) << "the picture is what Back makes";
+            if (done) break;
+        }
+        EXPECT_GT(stopped, 5) << "cut short within the painting's files";
+        EXPECT_LE(lost, 1) << "the active layer's strokes are written right after the frame's";
+    }
 }
 
 // A crop of a painted frame cut short at any write, as a crash there leaves

@@ -134,3 +134,42 @@ TEST(PngCodecTest, OutsideToolsReadOurFiles) {
     EXPECT_EQ(pixel.output.substr(pixel.output.find(' ') + 1), "[10, 20, 30, 40]\n");
     EXPECT_EQ(readBytes(path), *png);
 }
+
+// The stored size comes from the headers alone (a PNG's IHDR, a JPEG's frame
+// header), whatever the pixels would take, and no decode starts; headers
+// that cannot give one are an error.
+TEST(PngCodecTest, TheHeadersTellThePictureSizeWithoutDecoding) {
+    const foundation::Bytes png = testsupport::quadrantsImage(17, 9).pngData().value();
+    const auto sized = [](foundation::Bytes bytes, uint32_t width, uint32_t height) {
+        for (const auto& [at, value] : {std::pair{16, width}, std::pair{20, height}})
+            for (int i = 0; i < 4; ++i) bytes[size_t(at + i)] = uint8_t(value >> (24 - 8 * i));
+        return bytes;
+    };
+    foundation::Bytes notFirst = png;
+    notFirst[12] = 'i';
+    const struct {
+        const char* what;
+        foundation::Bytes bytes;
+        std::optional<Size> size;
+    } cases[] = {
+        {"a PNG", png, Size{17, 9}},
+        {"a PNG whose header says 8000 x 8000", sized(png, 8000, 8000), Size{8000, 8000}},
+        {"a JPEG", testsupport::quadrantsImage(32, 16).jpegData(0.9).value(), Size{32, 16}},
+        {"a PNG cut within its header", foundation::Bytes(png.begin(), png.begin() + 20), std::nullopt},
+        {"a PNG whose first chunk is no header", notFirst, std::nullopt},
+        {"a PNG of no width", sized(png, 0, 9), std::nullopt},
+        {"a PNG wider than PNG allows", sized(png, 0x80000000u, 9), std::nullopt},
+        {"no picture", foundation::Bytes(64, 'x'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t decodes = png::decodeCountOnThisThread();
+        const auto size = Image::storedPixelSize(c.bytes);
+        EXPECT_EQ(size.ok() ? std::optional(*size) : std::nullopt, c.size);
+        EXPECT_EQ(png::decodeCountOnThisThread(), decodes);
+    }
+    ASSERT_TRUE(Image::decode(png).ok());
+    const uint64_t decodes = png::decodeCountOnThisThread();
+    ASSERT_TRUE(Image::decode(png).ok());
+    EXPECT_EQ(png::decodeCountOnThisThread(), decodes + 1);
+}
