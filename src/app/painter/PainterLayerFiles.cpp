@@ -17,6 +17,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Localized.h"
+#include "platform/security/Digest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/host/Device.h"
@@ -32,6 +33,8 @@ constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
 constexpr const char* kFlattenedIntoKey = "picture";
+// Its digest: the picture's SHA-1 in hexadecimal digits, as savePainterFrame records it.
+constexpr size_t kFlattenedIntoDigits = 2 * std::tuple_size_v<security::SHA1Digest>;
 // What a recorded canvas may measure, in points: that of a window the
 // painter draws in, from the phone's to the largest picture the program
 // makes. A file that says more (or less) speaks of no canvas of ours: taken
@@ -52,10 +55,17 @@ std::optional<graphics::Size> canvasFrom(const foundation::Value& value) {
     return canBeCanvas(canvas) ? std::optional(canvas) : std::nullopt;
 }
 
+// The bytes of the frame's list of layers; none when it is missing or
+// cannot be read.
+std::optional<foundation::Bytes> storedList(ProjectModel& project, const std::string& fileName) {
+    auto data = painterfiles::readLayerListFile(project, fileName);
+    return data ? std::move(*data) : std::nullopt;
+}
+
 // The layer information file's dictionary; none when it is missing or not
 // a layer stack.
 std::optional<foundation::Dictionary> storedRoot(ProjectModel& project, const std::string& frameID) {
-    const auto data = project.fileDataForFileWithPreferredFilename(PainterLayerManager::layersFileName(frameID));
+    const auto data = storedList(project, PainterLayerManager::layersFileName(frameID));
     if (!data || !decodeLayerStack(*data).ok()) return std::nullopt;
     return foundation::KeyedUnarchiver::unarchiveValue(*data)->asDictionary();
 }
@@ -68,7 +78,7 @@ std::optional<foundation::Dictionary> storedRoot(ProjectModel& project, const st
 foundation::Result<std::optional<foundation::Dictionary>> notableRoot(ProjectModel& project,
                                                                       const std::string& frameID) {
     if (auto root = storedRoot(project, frameID)) return root;
-    auto read = painterfiles::readPainterFile(project, PainterLayerManager::layersFileName(frameID));
+    auto read = painterfiles::readLayerListFile(project, PainterLayerManager::layersFileName(frameID));
     if (!read) return read.error();
     if (*read) return std::optional<foundation::Dictionary>();
     const PainterLayer layer;
@@ -151,7 +161,7 @@ std::string keptListFileName(const std::string& frameID) {
 // Whether a damaged list of the frame can be kept aside: nothing is kept
 // there yet, or the same bytes are.
 bool canKeepAside(ProjectModel& project, const std::string& frameID, const foundation::Bytes& list) {
-    const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+    const auto kept = painterfiles::readLayerListFile(project, keptListFileName(frameID));
     return kept && (!*kept || **kept == list);
 }
 
@@ -164,14 +174,14 @@ bool canKeepAside(ProjectModel& project, const std::string& frameID, const found
 // it cannot be.
 foundation::Status keepListInTheWay(ProjectModel& project, const std::string& frameID, const std::string& fileName,
                                     const std::set<std::string>& read) {
-    const auto data = painterfiles::readPainterFile(project, fileName);
+    const auto data = painterfiles::readLayerListFile(project, fileName);
     if (data && !*data) return foundation::Status::success();
     if (data) {
         const auto stack = decodeLayerStack(**data);
         const auto wasRead = [&](const PainterLayerPtr& layer) { return read.contains(layer->UUID); };
         if (stack && std::all_of(stack->layers.begin(), stack->layers.end(), wasRead))
             return foundation::Status::success();
-        const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+        const auto kept = painterfiles::readLayerListFile(project, keptListFileName(frameID));
         if (kept && *kept && **kept == **data) return foundation::Status::success();
     }
     const auto from = project.pathForFile(fileName), to = project.pathForFile(keptListFileName(frameID));
@@ -278,14 +288,14 @@ std::vector<std::string> PainterLayerManager::unreadableParts() const {
 foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::string& frameID,
                                                                 const std::optional<foundation::Bytes>& activeStrokes) {
     if (!project_) return false;
-    auto data = painterfiles::readPainterFile(*project_, layersFileName(frameID));
+    auto data = painterfiles::readLayerListFile(*project_, layersFileName(frameID));
     // The painting then opens without its stack, and no save writes over
     // it: saves go on with the layers they keep aside. So it does for a
     // damaged stack that cannot be kept aside, as another list is kept
     // there: that one may hold the only record of some layers.
     if (!data || (*data && !decodeLayerStack(**data) && !canKeepAside(*project_, frameID, **data))) {
         layerListUnreadable_ = true;
-        data = painterfiles::readPainterFile(*project_, paintfiles::unlistedLayersFileName(frameID));
+        data = painterfiles::readLayerListFile(*project_, paintfiles::unlistedLayersFileName(frameID));
         if (!data || !*data || !decodeLayerStack(**data)) return false;
     }
     if (!*data) return false;
@@ -349,19 +359,22 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
 }
 
 std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string& frameID, ProjectModel& project) {
-    const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
+    const auto data = storedList(project, layersFileName(frameID));
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     return stack ? stack->canvas : std::nullopt;
 }
 
 std::optional<std::string> PainterLayerManager::flattenedPicture(const std::string& frameID, ProjectModel& project) {
     const auto root = storedRoot(project, frameID);
-    return root ? root->get(kFlattenedIntoKey).stringValue() : std::nullopt;
+    const foundation::Value digest = root ? root->get(kFlattenedIntoKey) : foundation::Value();
+    // Another size is no digest of a picture: as if none were recorded.
+    if (!digest.isString() || digest.asString().size() != kFlattenedIntoDigits) return std::nullopt;
+    return digest.asString();
 }
 
 std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
                                                                           ProjectModel& project) {
-    const auto list = painterfiles::readPainterFile(project, layersFileName(frameID));
+    const auto list = painterfiles::readLayerListFile(project, layersFileName(frameID));
     auto stack = list && *list ? decodeLayerStack(**list) : foundation::Result<StoredLayerStack>(foundation::Error());
     const auto unpainted = painterfiles::readPainterFile(project, painterfiles::unpaintedFileName(frameID));
     if (!stack || !unpainted || !*unpainted || !readableStrokes(project, painterfiles::strokesFileName(frameID)))
@@ -389,9 +402,9 @@ foundation::Status PainterLayerManager::takeInUnlistedLayers(const std::string& 
 
 foundation::Status PainterLayerManager::takeInLayersAside(const std::string& frameID, const std::string& asideFile,
                                                           ProjectModel& project) {
-    const auto asideData = painterfiles::readPainterFile(project, asideFile);
+    const auto asideData = painterfiles::readLayerListFile(project, asideFile);
     if (!asideData || !*asideData) return foundation::Status::success();
-    const auto listData = painterfiles::readPainterFile(project, layersFileName(frameID));
+    const auto listData = painterfiles::readLayerListFile(project, layersFileName(frameID));
     if (!listData || !*listData) return foundation::Status::success();
     auto aside = decodeLayerStack(**asideData);
     const auto stack = decodeLayerStack(**listData);
@@ -458,7 +471,7 @@ foundation::Status PainterLayerManager::takeInLayersAside(const std::string& fra
 
 foundation::Status PainterLayerManager::duplicateFrameID(const std::string& sourceID, const std::string& targetID,
                                                          ProjectModel& project) {
-    const auto read = painterfiles::readPainterFile(project, layersFileName(sourceID));
+    const auto read = painterfiles::readLayerListFile(project, layersFileName(sourceID));
     if (!read) return read.error();
     if (!*read) return foundation::Status::success();
     const foundation::Bytes& data = **read;
@@ -530,7 +543,7 @@ foundation::Status PainterLayerManager::dropPictureChangeNote(const std::string&
 foundation::Result<std::vector<std::string>> PainterLayerManager::carryPictureIntoLayers(
     const std::string& frameID, ProjectModel& project, const std::optional<PaintingMapping>& mapping) {
     const std::string strokesFile = painterfiles::strokesFileName(frameID);
-    const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
+    const auto data = storedList(project, layersFileName(frameID));
     auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     // Only a stack that decodes holds a note of the change; one that no
     // longer does is left for the painter to keep aside and report.
