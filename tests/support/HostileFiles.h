@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,17 @@ inline std::array<long, 3> identityOf(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return {};
     return {long(info.st_mode), long(info.st_size), long(info.st_ino)};
+}
+
+// The bytes this process has taken from files (and pipes) by read calls so
+// far, as the kernel counts them: what a reader of a hostile file paid.
+inline uint64_t bytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    for (uint64_t value = 0; io >> key >> value;)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
 }
 
 inline long peakMegabytes() {

@@ -3,8 +3,6 @@
 #include "app/core/FrameMeta.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/PaintFiles.h"
-#include "app/core/ProjectDataWrapper.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
 
 #include <algorithm>
@@ -97,8 +95,7 @@ bool Claims::names(Lists& lists, std::string_view frameID, std::string_view laye
     // hold layers only after a list was damaged, and are read only for a
     // layer the own list does not name.
     while (lists.read < files.size()) {
-        const auto data = foundation::readRegularFile(foundation::path::appending(folder_, files[lists.read++]),
-                                                      projectkeys::kMaximumListBytes);
+        const auto data = paintfiles::readLayerListFile(foundation::path::appending(folder_, files[lists.read++]));
         if (!data && data.error().code == ENOENT) continue;
         const auto named = data ? paintfiles::listedLayerIDs(*data) : std::nullopt;
         if (!named) {

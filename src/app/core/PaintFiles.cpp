@@ -1,5 +1,6 @@
 #include "app/core/PaintFiles.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchive.h"
 
 #include <cctype>
@@ -39,8 +40,10 @@ foundation::Status checkLayerShape(const foundation::Value& layer) {
     if (const auto& uuid = dictionary.get(kLayerIDKey);
         !uuid.isNull() && (!uuid.isString() || !isSafeLayerIdentifier(uuid.asString())))
         return layerFileShapeError("A layer's identifier cannot name a file.");
-    if (const auto& name = dictionary.get(kLayerNameKey); !name.isNull() && !name.isString())
-        return layerFileShapeError("A layer's name is not a string.");
+    if (const auto& name = dictionary.get(kLayerNameKey); !name.isNull()) {
+        if (!name.isString()) return layerFileShapeError("A layer's name is not a string.");
+        if (name.asString().size() > kMaximumLayerNameBytes) return layerFileShapeError("A layer's name is too long.");
+    }
     if (const auto& enabled = dictionary.get(kLayerEnabledKey); !enabled.isNull() && !enabled.isNumber())
         return layerFileShapeError("A layer's visibility is not a number.");
     if (const auto& opacity = dictionary.get(kLayerOpacityKey);
@@ -78,6 +81,10 @@ foundation::Result<LayerList> readLayerList(const foundation::Bytes& data) {
         list.activeID = active.asString();
     }
     return list;
+}
+
+foundation::Result<foundation::Bytes> readLayerListFile(const std::string& path) {
+    return foundation::readRegularFile(path, kMaximumLayerListBytes);
 }
 
 std::optional<std::set<std::string>> listedLayerIDs(const foundation::Bytes& data) {

@@ -43,6 +43,17 @@ inline constexpr const char* kLayerTypeKey = "type";
 // A stack holds at most this many layers.
 inline constexpr size_t kMaximumLayers = 21;
 
+// What is read of a stack, bound by what the painter writes with room to
+// spare, so that a list of another making costs no more to read. The names
+// the painter gives ("Layer", "Draw Layer <n>") take some 30 bytes, and a
+// layer's name can be changed by nothing else: a longer name than this is
+// no name of ours, and its list is damaged. A list of kMaximumLayers layers
+// so named, with every key the painter writes, takes some 26 KiB; a larger
+// file than this is not read at all (it cannot be read, as one that is no
+// regular file).
+inline constexpr size_t kMaximumLayerNameBytes = 1024;
+inline constexpr size_t kMaximumLayerListBytes = size_t(256) << 10;
+
 std::string strokesFileName(const std::string& frameID);
 std::string unpaintedFileName(const std::string& frameID);
 std::string layersFileName(const std::string& frameID);
@@ -59,9 +70,9 @@ bool isSafeLayerIdentifier(const std::string& identifier);
 foundation::Error layerFileShapeError(const std::string& why);
 
 // Whether a layer's dictionary can be read. Each key may be absent; a value
-// of the wrong type, an opacity that is not finite, or an identifier that
-// cannot name a file is an error, since the identifier becomes part of file
-// names.
+// of the wrong type, an opacity that is not finite, a name longer than
+// kMaximumLayerNameBytes, or an identifier that cannot name a file is an
+// error, since the identifier becomes part of file names.
 foundation::Status checkLayerShape(const foundation::Value& layer);
 
 // A layer stack file that can be read: its dictionary, its layers (each of
@@ -80,6 +91,11 @@ struct LayerList {
 // that cannot be read is damaged: the painter keeps it and every file of
 // its frame's layers, and so does everything else that removes files.
 foundation::Result<LayerList> readLayerList(const foundation::Bytes& data);
+
+// The bytes of a layer stack file (the frame's own or one aside) at
+// `path`: a regular file of at most kMaximumLayerListBytes, refused unread
+// when larger (foundation::readRegularFile).
+foundation::Result<foundation::Bytes> readLayerListFile(const std::string& path);
 
 // The layer IDs a layer stack file lists; none when readLayerList cannot
 // read it.

@@ -325,8 +325,9 @@ inline constexpr const char* kForegroundFile = "foreground.png";
 // project (one from an archive, say) can make it take. Only regular files
 // are read (foundation::readRegularFile).
 inline constexpr size_t kMaximumFileBytes = size_t(128) << 20;
-// The same for its property lists (the metadata, the frame list, a
-// painting's layers), which take some 300 bytes a frame.
+// The same for its property lists (the metadata, the frame list), which
+// take some 300 bytes a frame. (A painting's lists of layers have their
+// own: paintfiles::kMaximumLayerListBytes.)
 inline constexpr size_t kMaximumListBytes = size_t(32) << 20;
 // The frame list alone grows with its project, by any number of frames: past
 // kMaximumListBytes it may take this much more for each file that pays in

@@ -31,13 +31,28 @@ foundation::Status keepDamagedFile(ProjectModel& project, const std::string& fil
     return project.updateRegularFileWithContents(*data, damagedFileName(fileName));
 }
 
-foundation::Result<std::optional<foundation::Bytes>> readPainterFile(const ProjectModel& project,
-                                                                     const std::string& fileName) {
-    auto data = project.readFileWithPreferredFilename(fileName);
+namespace {
+
+// A file's bytes; none when it is missing.
+foundation::Result<std::optional<foundation::Bytes>> unlessMissing(foundation::Result<foundation::Bytes> data) {
     if (data) return std::optional<foundation::Bytes>(std::move(*data));
     if (data.error().domain == foundation::kPOSIXErrorDomain && data.error().code == ENOENT)
         return std::optional<foundation::Bytes>();
     return data.error();
+}
+
+}  // namespace
+
+foundation::Result<std::optional<foundation::Bytes>> readPainterFile(const ProjectModel& project,
+                                                                     const std::string& fileName) {
+    return unlessMissing(project.readFileWithPreferredFilename(fileName));
+}
+
+foundation::Result<std::optional<foundation::Bytes>> readLayerListFile(const ProjectModel& project,
+                                                                       const std::string& fileName) {
+    const auto path = project.pathForFile(fileName);
+    if (!path) return std::optional<foundation::Bytes>();
+    return unlessMissing(paintfiles::readLayerListFile(*path));
 }
 
 std::string layerListPart() { return foundation::localized("the list of layers"); }
@@ -68,8 +83,7 @@ std::string partOfFile(const std::string& folder, const std::string& frameID, co
     const std::string layerPrefix = "canvas-" + frameID + "-";
     if (!fileName.starts_with(layerPrefix) || fileName.size() < layerPrefix.size() + 4) return fileName;
     const std::string layerID = fileName.substr(layerPrefix.size(), fileName.size() - layerPrefix.size() - 4);
-    const auto data = foundation::readRegularFile(foundation::path::appending(folder, list),
-                                                  projectkeys::kMaximumListBytes);
+    const auto data = paintfiles::readLayerListFile(foundation::path::appending(folder, list));
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(data.error());
     if (stack)
         for (const PainterLayerPtr& layer : stack->layers)
@@ -280,7 +294,7 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
     // it is, this change leaves too, and tells.
     if (auto carried = carryPictureIntoPainting(project, frameID); !carried) return carried.error();
     if (!isPainted(project, frameID)) return std::vector<std::string>{};
-    if (!painterfiles::readPainterFile(project, PainterLayerManager::layersFileName(frameID)))
+    if (!painterfiles::readLayerListFile(project, PainterLayerManager::layersFileName(frameID)))
         return painterfiles::pictureNotChangedError({painterfiles::layerListPart()});
     foundation::Dictionary note{{kNotedPictureKey, pictureDigest(picture)}};
     if (const auto& t = pictureMapping) {

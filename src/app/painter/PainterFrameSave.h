@@ -33,6 +33,10 @@ foundation::Status keepDamagedFile(ProjectModel& project, const std::string& fil
 // readable). The painter never writes over or removes such a one.
 foundation::Result<std::optional<foundation::Bytes>> readPainterFile(const ProjectModel& project,
                                                                      const std::string& fileName);
+// The same for a list of layers (the frame's own, or one aside), of at most
+// paintfiles::kMaximumLayerListBytes: a larger one cannot be read.
+foundation::Result<std::optional<foundation::Bytes>> readLayerListFile(const ProjectModel& project,
+                                                                       const std::string& fileName);
 
 // The frames whose picture is behind their painting: a property list of
 // frame IDs in the project's folder (picturereplacement's kind of note). A

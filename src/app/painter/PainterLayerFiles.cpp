@@ -20,6 +20,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Localized.h"
+#include "platform/security/Digest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/host/Device.h"
@@ -55,10 +56,17 @@ std::optional<graphics::Size> canvasFrom(const foundation::Value& value) {
     return canBeCanvas(canvas) ? std::optional(canvas) : std::nullopt;
 }
 
+// The bytes of the frame's list of layers; none when it is missing or
+// cannot be read.
+std::optional<foundation::Bytes> storedList(ProjectModel& project, const std::string& fileName) {
+    auto data = painterfiles::readLayerListFile(project, fileName);
+    return data ? std::move(*data) : std::nullopt;
+}
+
 // The layer information file's dictionary; none when it is missing or not
 // a layer stack.
 std::optional<foundation::Dictionary> storedRoot(ProjectModel& project, const std::string& frameID) {
-    const auto data = project.fileDataForFileWithPreferredFilename(PainterLayerManager::layersFileName(frameID));
+    const auto data = storedList(project, PainterLayerManager::layersFileName(frameID));
     if (!data || !decodeLayerStack(*data).ok()) return std::nullopt;
     return foundation::KeyedUnarchiver::unarchiveValue(*data)->asDictionary();
 }
@@ -71,7 +79,7 @@ std::optional<foundation::Dictionary> storedRoot(ProjectModel& project, const st
 foundation::Result<std::optional<foundation::Dictionary>> notableRoot(ProjectModel& project,
                                                                       const std::string& frameID) {
     if (auto root = storedRoot(project, frameID)) return root;
-    auto read = painterfiles::readPainterFile(project, PainterLayerManager::layersFileName(frameID));
+    auto read = painterfiles::readLayerListFile(project, PainterLayerManager::layersFileName(frameID));
     if (!read) return read.error();
     if (*read) return std::optional<foundation::Dictionary>();
     const PainterLayer layer;
@@ -174,7 +182,7 @@ std::string keptListFileName(const std::string& frameID) {
 // Whether a damaged list of the frame can be kept aside: nothing is kept
 // there yet, or the same bytes are.
 bool canKeepAside(ProjectModel& project, const std::string& frameID, const foundation::Bytes& list) {
-    const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+    const auto kept = painterfiles::readLayerListFile(project, keptListFileName(frameID));
     return kept && (!*kept || **kept == list);
 }
 
@@ -187,14 +195,14 @@ bool canKeepAside(ProjectModel& project, const std::string& frameID, const found
 // it cannot be.
 foundation::Status keepListInTheWay(ProjectModel& project, const std::string& frameID, const std::string& fileName,
                                     const std::set<std::string>& read) {
-    const auto data = painterfiles::readPainterFile(project, fileName);
+    const auto data = painterfiles::readLayerListFile(project, fileName);
     if (data && !*data) return foundation::Status::success();
     if (data) {
         const auto stack = decodeLayerStack(**data);
         const auto wasRead = [&](const PainterLayerPtr& layer) { return read.contains(layer->UUID); };
         if (stack && std::all_of(stack->layers.begin(), stack->layers.end(), wasRead))
             return foundation::Status::success();
-        const auto kept = painterfiles::readPainterFile(project, keptListFileName(frameID));
+        const auto kept = painterfiles::readLayerListFile(project, keptListFileName(frameID));
         if (kept && *kept && **kept == **data) return foundation::Status::success();
     }
     const auto from = project.pathForFile(fileName), to = project.pathForFile(keptListFileName(frameID));
@@ -305,14 +313,14 @@ std::vector<std::string> PainterLayerManager::unreadableParts() const {
 foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::string& frameID,
                                                                 const std::optional<foundation::Bytes>& activeStrokes) {
     if (!project_) return false;
-    auto data = painterfiles::readPainterFile(*project_, layersFileName(frameID));
+    auto data = painterfiles::readLayerListFile(*project_, layersFileName(frameID));
     // The painting then opens without its stack, and no save writes over
     // it: saves go on with the layers they keep aside. So it does for a
     // damaged stack that cannot be kept aside, as another list is kept
     // there: that one may hold the only record of some layers.
     if (!data || (*data && !decodeLayerStack(**data) && !canKeepAside(*project_, frameID, **data))) {
         layerListUnreadable_ = true;
-        data = painterfiles::readPainterFile(*project_, paintfiles::unlistedLayersFileName(frameID));
+        data = painterfiles::readLayerListFile(*project_, paintfiles::unlistedLayersFileName(frameID));
         if (!data || !*data || !decodeLayerStack(**data)) return false;
     }
     if (!*data) return false;
@@ -376,7 +384,7 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
 }
 
 std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string& frameID, ProjectModel& project) {
-    const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
+    const auto data = storedList(project, layersFileName(frameID));
     const auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     return stack ? stack->canvas : std::nullopt;
 }
@@ -401,7 +409,7 @@ std::optional<graphics::Image> replayedStrokes(const foundation::Bytes& strokes,
 
 std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
                                                                           ProjectModel& project) {
-    const auto list = painterfiles::readPainterFile(project, layersFileName(frameID));
+    const auto list = painterfiles::readLayerListFile(project, layersFileName(frameID));
     if (!list) return std::nullopt;
     // Without a list the frame's strokes are those of one layer, as the
     // painter opens them.
@@ -449,9 +457,9 @@ foundation::Status PainterLayerManager::takeInUnlistedLayers(const std::string& 
 
 foundation::Status PainterLayerManager::takeInLayersAside(const std::string& frameID, const std::string& asideFile,
                                                           ProjectModel& project) {
-    const auto asideData = painterfiles::readPainterFile(project, asideFile);
+    const auto asideData = painterfiles::readLayerListFile(project, asideFile);
     if (!asideData || !*asideData) return foundation::Status::success();
-    const auto listData = painterfiles::readPainterFile(project, layersFileName(frameID));
+    const auto listData = painterfiles::readLayerListFile(project, layersFileName(frameID));
     if (!listData || !*listData) return foundation::Status::success();
     auto aside = decodeLayerStack(**asideData);
     const auto stack = decodeLayerStack(**listData);
@@ -518,7 +526,7 @@ foundation::Status PainterLayerManager::takeInLayersAside(const std::string& fra
 
 foundation::Status PainterLayerManager::duplicateFrameID(const std::string& sourceID, const std::string& targetID,
                                                          ProjectModel& project) {
-    const auto read = painterfiles::readPainterFile(project, layersFileName(sourceID));
+    const auto read = painterfiles::readLayerListFile(project, layersFileName(sourceID));
     if (!read) return read.error();
     if (!*read) return foundation::Status::success();
     const foundation::Bytes& data = **read;
@@ -590,7 +598,7 @@ foundation::Status PainterLayerManager::dropPictureChangeNote(const std::string&
 foundation::Result<std::vector<std::string>> PainterLayerManager::carryPictureIntoLayers(
     const std::string& frameID, ProjectModel& project, const std::optional<PaintingMapping>& mapping) {
     const std::string strokesFile = painterfiles::strokesFileName(frameID);
-    const auto data = project.fileDataForFileWithPreferredFilename(layersFileName(frameID));
+    const auto data = storedList(project, layersFileName(frameID));
     auto stack = data ? decodeLayerStack(*data) : foundation::Result<StoredLayerStack>(foundation::Error());
     // Only a stack that decodes holds a note of the change; one that no
     // longer does is left for the painter to keep aside and report.

@@ -67,7 +67,7 @@ std::vector<TextLine> layoutText(const std::string& text, const Font& font, doub
             if (!line) break;
             QString part = QString::fromUtf8(text.data() + line->start, static_cast<qsizetype>(line->end - line->start));
             double width = part.isEmpty() ? 0 : std::min(metrics.horizontalAdvance(part), limit);
-            lines.push_back({std::move(part), width});
+            lines.push_back({std::move(part), width, line->start});
         }
         return lines;
     }

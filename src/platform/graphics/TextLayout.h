@@ -18,6 +18,7 @@ namespace graphics::detail {
 struct TextLine {
     QString text;  // as drawn (ellipsis included)
     double width = 0;
+    size_t start = 0;  // its first byte in the text, where lines wrap
 };
 
 // The text's paragraphs: a line feed, a carriage return and the pair of

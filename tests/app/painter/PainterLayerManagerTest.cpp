@@ -1,4 +1,5 @@
 #include "FakeCanvas.h"
+#include "app/core/FrameFiles.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWProjects.h"
 #include "app/core/PaintFiles.h"
@@ -444,6 +445,9 @@ TEST_F(PainterLayerManagerTest, ASweepKeepsEveryLayerFileOfAListThePainterTakesA
         {"A layer has no identifier.", Array{a, Dictionary{{"name", "B"}}}, ""},
         {"A layer's identifier cannot name a file.", Array{a, Dictionary{{"UUID", "B.png"}}}, ""},
         {"A layer's name is not a string.", Array{Dictionary{{"UUID", "A"}, {"name", Value::integer(3)}}}, ""},
+        {"", Array{Dictionary{{"UUID", "A"}, {"name", std::string(paintfiles::kMaximumLayerNameBytes, 'n')}}}, ""},
+        {"A layer's name is too long.",
+         Array{a, Dictionary{{"UUID", "B"}, {"name", std::string(paintfiles::kMaximumLayerNameBytes + 1, 'n')}}}, ""},
         {"Two layers share one identifier.", Array{a, a}, ""},
         {"The active layer is not one of the layers.", Array{a}, "B"},
     };
@@ -465,12 +469,91 @@ TEST_F(PainterLayerManagerTest, ASweepKeepsEveryLayerFileOfAListThePainterTakesA
             EXPECT_EQ(std::filesystem::exists(fileInProject(name)), *why || name.find("-B.") == std::string::npos)
                 << name;
     }
+    // The longest list the painter keeps: of the most layers, named as long
+    // as a list it reads may name them, with every key it writes.
     while (manager->layers().size() < paintfiles::kMaximumLayers) ASSERT_TRUE(manager->addLayerAtIndex(0));
+    for (const PainterLayerPtr& layer : manager->layers()) {
+        layer->name = layer->UUID;  // names of their own, each stored apart
+        while (layer->name.size() < paintfiles::kMaximumLayerNameBytes) layer->name += "\xC5\xB5";  // "ŵ"
+    }
     manager->encodeLayerInformation();
-    ASSERT_TRUE(manager->saveLayerFiles("S") && PainterLayerManager::duplicateFrameID("S", "T", *project));
-    for (const char* frame : {"S", "T"})  // the lists the painter writes, the longest it keeps and its copy
-        EXPECT_EQ(agree(*project->fileDataForFileWithPreferredFilename(PainterLayerManager::layersFileName(frame))),
-                  "");
+    ASSERT_TRUE(manager->saveLayerFiles("S", std::string(40, 'f')));
+    ASSERT_TRUE(PainterLayerManager::markPaintingErasedByMask("S", *project));
+    const Dictionary note{{"sha1", std::string(40, 'e')},
+                          {"mapping", Array{Value(0.5), Value(0.1), Value(0.2), Value(0.5), Value(0.25), Value(0.3)}},
+                          {"sizes", Array{Value(4032.0), Value(3024.0), Value(1920.5), Value(1080.5)}}};
+    ASSERT_TRUE(PainterLayerManager::notePictureChange("S", *project, note).valueOr(false));
+    ASSERT_TRUE(PainterLayerManager::duplicateFrameID("S", "T", *project));
+    for (const char* frame : {"S", "T"}) {  // the lists the painter writes, the longest it keeps and its copy
+        const auto list = paintfiles::readLayerListFile(fileInProject(PainterLayerManager::layersFileName(frame)));
+        ASSERT_TRUE(list.ok()) << list.error().description;
+        EXPECT_LE(list->size() * 4, paintfiles::kMaximumLayerListBytes) << "too little room to spare";
+        EXPECT_EQ(agree(*list), "");
+    }
+}
+
+// Lists no painter writes, each in place of a frame's list: the painter
+// reads none further than the bound of a list, and takes each as one it
+// reads, as damaged (its opening keeps it aside) or as one that cannot be
+// read (saves keep their layers aside): never as another list. A sweep
+// keeps every layer file of the frame for each but the one it reads.
+TEST_F(PainterLayerManagerTest, HostileListsAreReadNoFurtherThanTheirBound) {
+    using foundation::Array, foundation::Dictionary, foundation::Value;
+    enum class Taken { AsRead, AsDamaged, AsUnreadable };
+    const auto list = [](const Value& name, const Value& digest) {
+        Dictionary root{{"layers", Array{Dictionary{{"UUID", "A"}, {"name", name}}}}};
+        if (!digest.isNull()) root.set("picture", digest);
+        return *foundation::KeyedArchiver::archivedData(Value(root));
+    };
+    const std::string digest(40, 'c'), atBound(paintfiles::kMaximumLayerNameBytes, 'n'),
+        pastBound(paintfiles::kMaximumLayerListBytes, 'c');
+    struct Case {
+        const char* what;
+        Bytes list;          // the file's bytes, unless it is
+        int64_t sparse = 0;  // a sparse file of this size
+        bool fifo = false;   // or a FIFO
+        Taken taken = Taken::AsRead;
+    };
+    const Case cases[] = {
+        {"as the painter writes it", list(Value("Draw Layer 2"), Value(digest)), 0, false, Taken::AsRead},
+        {"a name at its bound", list(Value(atBound), Value()), 0, false, Taken::AsRead},
+        {"a name past its bound", list(Value(atBound + "n"), Value(digest)), 0, false, Taken::AsDamaged},
+        {"a name of 6 MB", list(Value(std::string(6 << 20, 'n')), Value()), 0, false, Taken::AsUnreadable},
+        {"a digest past the list's bound", list(Value("L"), Value(pastBound)), 0, false, Taken::AsUnreadable},
+        {"126 MB of zeros", {}, 126 << 20, false, Taken::AsUnreadable},
+        {"a FIFO", {}, 0, true, Taken::AsUnreadable},
+    };
+    const std::string frame = "F";
+    const std::vector<std::string> layerFiles{
+        PainterLayerManager::layerPictureFileName(frame, "A"), PainterLayerManager::layerStrokesFileName(frame, "A"),
+        PainterLayerManager::layerPictureFileName(frame, "B"), PainterLayerManager::layerStrokesFileName(frame, "B")};
+    for (const std::string& name : layerFiles) ASSERT_TRUE(project->updateRegularFileWithContents({'x'}, name));
+    const std::string listFile = fileInProject(PainterLayerManager::layersFileName(frame));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(listFile);
+        if (c.sparse) {
+            testsupport::placeSparse(listFile, c.sparse);
+        } else if (c.fifo) {
+            testsupport::placeHostile(listFile, testsupport::Hostile::Fifo);
+        } else {
+            ASSERT_TRUE(project->updateRegularFileWithContents(c.list, PainterLayerManager::layersFileName(frame)));
+        }
+        const uint64_t before = testsupport::bytesReadByThisProcess();
+        PainterLayerManager opening(project);
+        const auto restored = opening.restoreLayerFiles(frame, std::nullopt);
+        const Taken taken = !restored                                     ? Taken::AsDamaged
+                            : *restored && !opening.layerListUnreadable() ? Taken::AsRead
+                            : !*restored && opening.layerListUnreadable() ? Taken::AsUnreadable
+                                                                          : Taken(-1);
+        EXPECT_EQ(taken, c.taken);
+        const std::vector<std::string> swept = framefiles::unusedFilesOf(
+            *project->getProjectPath(), layerFiles, {frame}, [&](std::string_view id) { return id == frame; });
+        EXPECT_EQ(swept, c.taken == Taken::AsRead ? std::vector(layerFiles.begin() + 2, layerFiles.end())
+                                                  : std::vector<std::string>{});
+        // The painter's opening and the sweep, each reading the list once or twice.
+        EXPECT_LT(testsupport::bytesReadByThisProcess() - before, 5 * paintfiles::kMaximumLayerListBytes);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "FakeCanvas.h"
 #include "PainterScreenFixture.h"
+#include "app/core/PaintFiles.h"
 #include "app/core/ProjectModel.h"
 #include "app/painter/PaintToolViewController.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PainterLayerTableViewController.h"
 #include "app/painter/StrokeCanvasView.h"
+#include "platform/graphics/TextLines.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -264,6 +266,38 @@ TEST_P(LayerNamesTest, EveryRowDrawsItsLayersWholeName) {
         room.size.width = inWindow(cell->layerEnabled()).minX() - room.minX();
         drawnSideBySide({cell->textLabel()}, room);
         EXPECT_EQ(name, layers.layers()[row]->name);
+    }
+}
+
+// Twenty-one layers with names of 6 MB (no list the painter reads holds
+// them): the list opened by the painter's button lays out and draws no more
+// of them than its rows show, each row the start of its layer's name, cut
+// with an ellipsis on its second line.
+TEST_P(LayerNamesTest, HugeNamesCostWhatTheRowsShow) {
+    addFrames(1);
+    ASSERT_TRUE(open(0, false));
+    advance(1);
+    PainterLayerManager& layers = *painter->layerManager();
+    while (layers.layers().size() < paintfiles::kMaximumLayers) ASSERT_TRUE(layers.addLayerAtIndex(0));
+    std::string words;
+    while (words.size() < (6 << 20)) words += "Sky over the hills ";
+    for (size_t row = 0; row < layers.layers().size(); ++row)
+        layers.layers()[row]->name = "Row" + std::to_string(row) + " " + words;
+    const uint64_t before = graphics::TextLines::bytesBrokenInThisThread();
+    tap(painter->toolPalette()->btnLayer());
+    advance(1);
+    savePicture(std::string("painter-layer-huge-names-") + (GetParam() ? "phone" : "tablet") + ".png");
+    EXPECT_LT(graphics::TextLines::bytesBrokenInThisThread() - before, words.size())
+        << "bytes of the names broken into lines: more than one name holds";
+    ui::TableView& table = painter->layerTable()->tableView();
+    ASSERT_GE(table.visibleCells().size(), 3u);
+    for (const ui::TableViewCellPtr& cell : table.visibleCells()) {
+        const size_t row = table.indexPathForCell(cell.get())->row;
+        const std::vector<std::string> lines =
+            static_cast<PainterLayerTableCell&>(*cell).textLabel()->drawnLines().lines;
+        ASSERT_EQ(lines.size(), 2u) << row;
+        EXPECT_EQ(lines[0].rfind("Row" + std::to_string(row) + " Sky", 0), 0u) << lines[0];
+        EXPECT_TRUE(lines[1].ends_with("\xE2\x80\xA6")) << lines[1];
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/TextLines.h"
 #include "platform/ui/controls/Label.h"
 
+#include <QFontMetricsF>
 #include <cmath>
 #include <string>
 
@@ -105,6 +108,35 @@ TEST_F(LabelTest, SingleLineTruncationFollowsTheMode) {
     auto clip = ui::layoutLabelText(kLongText, font, 120, 1, LineBreakMode::Clip);
     EXPECT_EQ(clip.lines[0].find(kEllipsis), std::string::npos);
     EXPECT_EQ(clip.size.width, 120) << "a clipped line is cut at the width";
+}
+
+// A label of a few lines over a text of megabytes lays out the lines it
+// shows, and its last line as the whole rest of the text would give it: the
+// start of the rest, its end or both around the ellipsis, as the mode says.
+TEST_F(LabelTest, AHugeTextCostsTheLinesShownAndEndsAsTheWholeTextWould) {
+    const Font font = Font::systemFont(14);
+    const QFontMetricsF metrics(font.qfont(), graphics::detail::referenceDevice());
+    const std::pair<LineBreakMode, Qt::TextElideMode> modes[] = {{LineBreakMode::TruncateTail, Qt::ElideRight},
+                                                                 {LineBreakMode::TruncateHead, Qt::ElideLeft},
+                                                                 {LineBreakMode::TruncateMiddle, Qt::ElideMiddle}};
+    for (const size_t size : {size_t(8) << 10, size_t(6) << 20}) {
+        std::string text;
+        while (text.size() < size) text += kLongText + (text.size() % 3 ? "\n" : "\r\n");
+        text += "The end";
+        for (const auto& [mode, elide] : modes) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, mode " + std::to_string(int(mode)));
+            const uint64_t before = graphics::TextLines::bytesBrokenInThisThread();
+            const auto two = ui::layoutLabelText(text, font, 160, 2, mode);
+            EXPECT_LT(graphics::TextLines::bytesBrokenInThisThread() - before, 64u << 10);
+            ASSERT_EQ(two.lines.size(), 2u);
+            const auto first = ui::layoutLabelText(text, font, 160, 1, LineBreakMode::WordWrap);
+            EXPECT_EQ(two.lines[0], first.lines.at(0));
+            if (size > (64 << 10)) continue;
+            QString rest = QString::fromStdString(text).mid(QString::fromStdString(two.lines[0]).size() + 1);
+            rest.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            EXPECT_EQ(two.lines[1], metrics.elidedText(rest, elide, 160).toStdString());
+        }
+    }
 }
 
 TEST_F(LabelTest, TextRectIsCentredAndHoldsOnlyWholeLinesThatFit) {

@@ -1,12 +1,15 @@
 #include "platform/ui/controls/Label.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace ui {
 
@@ -26,24 +29,36 @@ bool truncates(LineBreakMode mode) {
            mode == LineBreakMode::TruncateTail;
 }
 
-// Where each wrapped line starts in the text: the lines are parts of the
-// text in order, with only the spaces and line breaks at the breaks dropped.
-qsizetype startOfLine(const QString& text, const std::vector<graphics::detail::TextLine>& lines, size_t index) {
-    qsizetype position = 0;
-    for (size_t i = 0; i < index; ++i) {
-        const QString& lineText = lines[i].text;
-        if (lineText.isEmpty()) {
-            // An empty paragraph: its line break follows.
-            qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), position);
-            position = lineBreak < 0 ? text.size() : lineBreak + 1;
-            continue;
-        }
-        qsizetype found = text.indexOf(lineText, position);
-        if (found < 0) return text.size();
-        position = found + lineText.size();
+// The text a truncated last line cuts with an ellipsis: the rest of the
+// text from the line's start (at `from`), its paragraph breaks made spaces.
+// Where the rest is long, only what the ellipsis can leave is taken: a piece
+// at its start (unless cut at the head) and one at its end (unless cut at
+// the tail), each of at least 4 bytes for every point of the width: as wide
+// as the line, unless its characters (of at most 4 bytes each) average under
+// a point.
+std::string truncatedRest(const std::string& text, size_t from, double width, LineBreakMode mode) {
+    uint32_t c = 0;
+    for (size_t length;
+         from < text.size() && (length = foundation::decodeUtf8(text, from, c)) > 0 && QChar::isSpace(char32_t(c));)
+        from += length;
+    const std::string_view rest = std::string_view(text).substr(from);
+    const double piece = std::max(64.0, 4 * std::ceil(width));
+    std::string shown;
+    if (!(2 * piece < double(rest.size()))) {
+        shown = rest;
+    } else {
+        if (mode != LineBreakMode::TruncateHead) shown = foundation::utf8Prefix(rest, size_t(piece));
+        size_t end = rest.size() - size_t(piece);
+        while (end < rest.size() && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) ++end;
+        if (mode != LineBreakMode::TruncateTail) shown += rest.substr(end);
     }
-    while (position < text.size() && text[position].isSpace()) ++position;
-    return position;
+    std::string spaced;
+    spaced.reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') ++i;
+        spaced += shown[i] == '\r' || shown[i] == '\n' ? ' ' : shown[i];
+    }
+    return spaced;
 }
 
 }  // namespace
@@ -55,25 +70,25 @@ LabelTextLayout layoutLabelText(const std::string& text, const Font& font, doubl
     if (text.empty()) return layout;
     if (!(width > 0)) width = kUnlimited;
 
+    // One line past the limit tells whether any text is left over; the
+    // lines after it are never found.
+    const size_t limit = numberOfLines > 0 ? static_cast<size_t>(numberOfLines) : SIZE_MAX;
     std::vector<graphics::detail::TextLine> lines;
     if (numberOfLines == 1 && lineBreakMode == LineBreakMode::Clip) {
         lines = graphics::detail::layoutText(text, font, width, LineBreakMode::Clip);
     } else {
         LineBreakMode wrap =
             lineBreakMode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
-        lines = graphics::detail::layoutText(text, font, width, wrap);
+        lines = graphics::detail::layoutText(text, font, width, wrap, limit == SIZE_MAX ? limit : limit + 1);
     }
-    size_t limit = numberOfLines > 0 ? static_cast<size_t>(numberOfLines) : lines.size();
     if (lines.size() > limit) {
         size_t last = limit - 1;
         lines.resize(limit);
         if (truncates(lineBreakMode)) {
             // The last line shown carries the rest of the text, cut with an
             // ellipsis where the mode says.
-            QString all = graphics::detail::paragraphsOf(QString::fromStdString(text)).join(QLatin1Char('\n'));
-            QString rest = all.mid(startOfLine(all, lines, last));
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            auto cut = graphics::detail::layoutText(rest.toStdString(), font, width, lineBreakMode);
+            auto cut = graphics::detail::layoutText(truncatedRest(text, lines[last].start, width, lineBreakMode), font,
+                                                    width, lineBreakMode);
             if (!cut.empty()) lines[last] = cut.front();
         }
     }
