@@ -59,9 +59,29 @@ void HostInput::key(int qtKey) {
 }
 
 void HostInput::control(char letter) {
-    QKeyEvent event(QEvent::KeyPress, Qt::Key_A + (letter - 'A'), Qt::ControlModifier,
-                    QString(QChar(letter - 'A' + 1)));
-    QGuiApplication::sendEvent(host_->qWindow(), &event);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_A + (letter - 'A'), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
+        QGuiApplication::sendEvent(host_->qWindow(), &event);
+    }
 }
+
+void HostInput::type(const std::string& text) {
+    const QString characters = QString::fromStdString(text);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        // A character beyond the basic plane comes as its two halves at once.
+        const qsizetype length = characters.at(i).isHighSurrogate() && i + 1 < characters.size() ? 2 : 1;
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, characters.mid(i, length));
+        QGuiApplication::sendEvent(host_->qWindow(), &event);
+        i += length - 1;
+    }
+}
+
+void HostInput::closeWindow() {
+    // A window that never showed has nothing the desktop could close.
+    if (!host_->qWindow()->isVisible()) host_->show();
+    host_->qWindow()->close();
+}
+
+bool HostInput::windowIsVisible() const { return host_->qWindow()->isVisible(); }
 
 }  // namespace testsupport

@@ -8,7 +8,9 @@
 //     input.turn(centerOf(*strip), -4);  // four wheel notches towards the user
 //     input.key(Qt::Key_Escape);
 //     input.control('V');                // paste
+//     input.type("Later that day");      // a key press for each character
 //     input.click(centerOf(*button));
+//     input.closeWindow();               // the window's close button
 //
 // Needs a QGuiApplication (WindowFixture makes one) and a virtual clock:
 // each notch after the first comes `notchInterval` later on it, and no time
@@ -18,6 +20,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
+#include <string>
 
 namespace ui {
 class Window;
@@ -41,8 +44,15 @@ public:
     void click(graphics::Point windowLocation);
     // A key pressed (a Qt::Key).
     void key(int qtKey);
-    // Control with a letter ('A' to 'Z'), its control character as the text.
+    // Control with a letter ('A' to 'Z') pressed and released, its control
+    // character as the text.
     void control(char letter);
+    // A key press for each character of a UTF-8 text, the character as its text.
+    void type(const std::string& text);
+    // The window's close, as the window manager asks for it (shown first).
+    void closeWindow();
+    // Whether the Qt window is shown (a close held by the application keeps it).
+    bool windowIsVisible() const;
 
 private:
     std::unique_ptr<ui::WindowHost> host_;

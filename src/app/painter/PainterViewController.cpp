@@ -115,9 +115,9 @@ void PainterViewController::viewDidLoad() {
         colorPalette_->showHide();
     }
     // Strokes live only in the painter until it saves: a quit saves them.
-    quitKeeper_ = ui::Application::shared().addTerminationKeeper([weak = foundation::weakFrom(this)](bool canHold) {
+    quitKeeper_ = QuitKeeper([weak = foundation::weakFrom(this)] {
         auto self = weak.lock();
-        return !self || self->keepPaintingAtQuit(canHold);
+        return self ? self->keepPaintingAtQuit() : std::nullopt;
     });
 }
 

@@ -10,6 +10,7 @@
 #include "app/painter/PainterBrush.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PaintingCanvasView.h"
+#include "app/widgets/alerts/QuitKeeper.h"
 #include "app/widgets/views/HelpManager.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Lifetime.h"
@@ -53,8 +54,6 @@ public:
         "Part of this frame's painting cannot be read: %@. It is left as it is; until all of it can be read, "
         "saving keeps the frame's picture.";
     static constexpr const char* kSaveFailedTitle = "The painting could not be saved.";
-    // The button of a quit held by that failure that quits all the same.
-    static constexpr const char* kQuitAnywayButton = "Quit Anyway";
     // Shown as a stroke is refused because the canvas keeps as much as its
     // file can hold.
     static constexpr const char* kLayerFullMessage = "This layer is full. Add a layer to paint more.";
@@ -104,11 +103,9 @@ public:
     // strokes and does not run the completion.
     foundation::Status saveAndClose();
     // A quit with the painter open saves the painting as saveAndClose does,
-    // without closing. When that fails, a quit the user asked for is held
-    // (false) while an alert says why and offers to quit all the same; a
-    // quit from a signal goes on, the failure written to standard error.
+    // without closing (QuitKeeper); none, or why the painting was not saved.
     // Nothing is written once saveAndClose has closed the painter.
-    bool keepPaintingAtQuit(bool canHold);
+    std::optional<QuitKeeper::Unkept> keepPaintingAtQuit();
 
     // Sizes the canvas (16:9, full width, centred) and loads the frame's
     // strokes right after the canvas's first layout, once.
@@ -180,7 +177,6 @@ private:
     std::string saveFailureMessage(const foundation::Error& error);
     void showSaveFailure(const foundation::Error& error);
     void showCanvasFull();
-    void holdQuit(const foundation::Error& error);
 
     std::shared_ptr<ProjectModel> project_;
     int64_t currentFrame_ = 0;
@@ -213,8 +209,6 @@ private:
     bool saving_ = false;
     // Saved and on its way out: a quit keeps nothing more of it.
     bool closed_ = false;
-    ui::Application::TerminationKeeperHandle quitKeeper_;
-    // The alert of a quit held because the painting could not be saved.
-    std::weak_ptr<ui::AlertView> quitAlert_;
+    QuitKeeper quitKeeper_;
     foundation::LifeToken life_;
 };

@@ -16,8 +16,6 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/controls/Button.h"
 
-#include <cstdio>
-
 foundation::Dictionary PainterViewController::settingsDictionary() const {
     std::vector<int64_t> sizes;
     for (int64_t type : {kBrushTypeBrush, kBrushTypePen, kBrushTypeFountainPen, kBrushTypeEraser}) {
@@ -154,30 +152,12 @@ void PainterViewController::showSaveFailure(const foundation::Error& error) {
     alert->show();
 }
 
-bool PainterViewController::keepPaintingAtQuit(bool canHold) {
+std::optional<QuitKeeper::Unkept> PainterViewController::keepPaintingAtQuit() {
     // Closed, or its save under way (it ends before the quit goes on): the
     // painter kept what it had, and a painter still held somewhere after it
     // closed must not write its old painting over later changes.
-    if (closed_ || saving_) return true;
+    if (closed_ || saving_) return std::nullopt;
     const foundation::Status saved = savePainting();
-    if (saved) return true;
-    // A second quit while the first one's alert is up is the user's answer.
-    const auto alert = quitAlert_.lock();
-    const bool asked = alert && alert->isVisible();
-    if (canHold && !asked) {
-        holdQuit(saved.error());
-        return false;
-    }
-    std::fprintf(stderr, "tollivar: %s %s\n", foundation::localized(kSaveFailedTitle).c_str(),
-                 saveFailureMessage(saved.error()).c_str());
-    return true;
-}
-
-void PainterViewController::holdQuit(const foundation::Error& error) {
-    auto alert = AlertView::create(foundation::localized(kSaveFailedTitle), saveFailureMessage(error));
-    alert->addButtonWithTitle(foundation::localized("Cancel"), {});
-    alert->addButtonWithTitle(foundation::localized(kQuitAnywayButton),
-                              [](AlertView&, int) { ui::Application::shared().terminate(); });
-    alert->show();
-    quitAlert_ = alert;
+    if (saved) return std::nullopt;
+    return QuitKeeper::Unkept{foundation::localized(kSaveFailedTitle), saveFailureMessage(saved.error())};
 }

@@ -1,6 +1,7 @@
 #include "app/render/ThemeCard.h"
 
 #include "app/core/BundleImage.h"
+#include "app/core/KWImageProducer.h"
 #include "app/core/UIImage_Resize.h"
 #include "app/render/DynamicPageReplacer.h"
 #include "app/render/OutlineTexts.h"
@@ -79,4 +80,14 @@ std::optional<graphics::Image> ThemeCard::drawAtSize(graphics::Size size) const 
         context.drawImage(*background, card);
     document.draw(context);
     return context.makeImage();
+}
+
+foundation::Status ThemeCard::storeDrawnNow(const std::shared_ptr<ProjectModel>& project, const Frame& card) {
+    std::optional<ThemeCard> drawn = ofFrame(*project, card);
+    std::optional<graphics::Image> picture = drawn ? drawn->drawAtSize(kCardSize) : std::nullopt;
+    if (!picture)
+        return foundation::Error(
+            "ThemeCard", 1,
+            "The card template \"" + (drawn ? drawn->templateName : std::string()) + "\" cannot be read.");
+    return KWImageProducer(project).storeImage(*picture, card.frameID());
 }

@@ -13,11 +13,13 @@
 
 #include "app/core/Frame.h"
 #include "app/core/ProjectModel.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,6 +46,11 @@ struct ThemeCard {
     // every picture of a movie is fitted). None when the template cannot be
     // read. Any thread.
     std::optional<graphics::Image> drawAtSize(graphics::Size size) const;
+
+    // Draws a card frame as its texts stand now and stores the picture as
+    // the frame's pictures, as a render by the web renderer is stored: for a
+    // quit, which cannot wait for the run loop. Main thread.
+    static foundation::Status storeDrawnNow(const std::shared_ptr<ProjectModel>& project, const Frame& card);
 
     // The replacement texts for an outline dictionary: a copy of it, each
     // text cut to kShownTextBytes at a character, and the nine fixed words in

@@ -24,7 +24,6 @@
 #include "platform/ui/controllers/Toolbar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/host/Application.h"
 #include "platform/ui/host/Device.h"
 
 #include <cmath>
@@ -173,12 +172,22 @@ void KWProjectDetailViewController::viewDidLoad() {
         [weak](const foundation::Notification& notification) {
             if (auto self = weak.lock()) self->receiveDuplicateProjectNotification(notification);
         });
-    // Quitting (the window closed, SIGTERM, SIGINT) keeps a name being typed,
-    // the same way Back does: ending the edit stores it.
-    terminateObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-        ui::Application::WillTerminateNotification, nullptr, [weak](const foundation::Notification&) {
-            if (auto self = weak.lock()) self->endNameEditing();
-        });
+    // A quit keeps a name being typed the same way Back does: ending the
+    // edit stores it.
+    quitKeeper_ = QuitKeeper([weak] {
+        auto self = weak.lock();
+        return self ? self->keepNameAtQuit() : std::nullopt;
+    });
+}
+
+std::optional<QuitKeeper::Unkept> KWProjectDetailViewController::keepNameAtQuit() {
+    if (!textFieldName_ || !textFieldName_->isEditing()) return std::nullopt;
+    std::optional<foundation::Error> failure;
+    nameFailureAtQuit_ = &failure;
+    endNameEditing();
+    nameFailureAtQuit_ = nullptr;
+    if (!failure) return std::nullopt;
+    return QuitKeeper::Unkept{foundation::localized("Error"), failure->localizedDescription()};
 }
 
 void KWProjectDetailViewController::endNameEditing() {
@@ -498,8 +507,14 @@ void KWProjectDetailViewController::textFieldDidEndEditing(ui::TextField& textFi
         return;
     }
     mProject_->setName(textField.text());
-    if (foundation::Status saved = mProject_->saveMetaDataToDisk(); !saved)
-        showError(saveFailureError(projectCalled(mProject_->getName()), saved.error()));
+    if (foundation::Status saved = mProject_->saveMetaDataToDisk(); !saved) {
+        foundation::Error failure = saveFailureError(projectCalled(mProject_->getName()), saved.error());
+        // A quit tells it its own way.
+        if (nameFailureAtQuit_)
+            *nameFailureAtQuit_ = std::move(failure);
+        else
+            showError(failure);
+    }
 }
 
 // ---- errors ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/core/ProjectModel.h"
 #include "app/render/MovieExportType.h"
 #include "app/render/MovieRenderer.h"
+#include "app/widgets/alerts/QuitKeeper.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
@@ -138,6 +139,7 @@ private:
     void showProject(const ProjectModelPtr& project, const graphics::Rect& imageRect);
     // Ends editing of the name, which stores it (textFieldDidEndEditing).
     void endNameEditing();
+    std::optional<QuitKeeper::Unkept> keepNameAtQuit();
     // Adds the thumbnail's kept scale animation.
     void addScaleAnimation(double from, double to);
     // Fades the container out and hands the outcome to the browser.
@@ -173,5 +175,7 @@ private:
     // touched from here until it is back on the main queue.
     bool busy_ = false;
     foundation::ObserverToken duplicateObserver_;
-    foundation::ObserverToken terminateObserver_;
+    QuitKeeper quitKeeper_;
+    // While a quit stores the name: where a failure to store it goes.
+    std::optional<foundation::Error>* nameFailureAtQuit_ = nullptr;
 };

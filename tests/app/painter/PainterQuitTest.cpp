@@ -42,8 +42,10 @@ protected:
         completions = 0;
     }
     void quit(Quit way) {
-        QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
-        if (way == Quit::CtrlQ) QGuiApplication::sendEvent(host->qWindow(), &ctrlQ);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent ctrlQ(type, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
+            if (way == Quit::CtrlQ) QGuiApplication::sendEvent(host->qWindow(), &ctrlQ);
+        }
         if (way == Quit::Close) host->qWindow()->close();
         if (way == Quit::Signal) ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead
         QCoreApplication::processEvents();

@@ -167,8 +167,10 @@ TEST_F(LaunchTest, CtrlQInTheBrowserQuits) {
     launch();
     ASSERT_NE(delegate->mainViewController->viewExplorer(), nullptr) << "the browser is not up";
     ui::WindowHost host(delegate->window);
-    QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
-    QGuiApplication::sendEvent(host.qWindow(), &quit);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent quit(type, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
+        QGuiApplication::sendEvent(host.qWindow(), &quit);
+    }
     EXPECT_TRUE(ui::Application::shared().isTerminated());
 }
 

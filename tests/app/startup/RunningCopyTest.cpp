@@ -1,9 +1,10 @@
 // One running copy per data folder, with the real executable: later launches
 // hand their files to the running copy and exit 0; the running copy is the
 // only writer of ".projects.plist", so nothing a later launch does can put an
-// older list back. The user's archive stays byte for byte as it was. A name
-// being typed on the project card survives SIGTERM. Quits and kills during
-// a duplicate or an import leave, after one more start, listed projects only.
+// older list back. The user's archive stays byte for byte as it was. A start
+// right after a quit runs by itself. A name being typed on the project card
+// survives SIGTERM. Quits and kills during a duplicate or an import leave,
+// after one more start, listed projects only.
 
 #include "AppProcess.h"
 #include "app/core/ProjectModel.h"
@@ -20,6 +21,7 @@
 #include <set>
 #include <signal.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -276,6 +278,25 @@ TEST_F(RunningCopyTest, AfterAKillDuringAnImportTheNextStartLeavesOnlyListedProj
     auto names = listedNames();
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), projectFolders());
     EXPECT_EQ(next.stop(SIGTERM), 0);
+}
+
+// A start right after a quit, while the quitting copy may still hold the
+// data folder, opens a window of its own: the copy takes nothing once its
+// quit has begun, and the start waits for it to let go.
+TEST_F(RunningCopyTest, AStartRightAfterAQuitRunsByItself) {
+    std::vector<testsupport::ChildProcess> runs;
+    runs.push_back(startApplication());
+    waitForLaunch(runs.back());
+    for (int64_t launches = 2; launches <= 4; ++launches) {
+        ::kill(runs.back().pid(), SIGTERM);
+        runs.push_back(startApplication({}, {}, {}, false, true));
+        EXPECT_EQ(runs[runs.size() - 2].wait(), 0);
+        ASSERT_TRUE(
+            waitInFolder(folders.config(), runs.back(), [&] { return launchCount(folders.config()) == launches; }))
+            << "the start after the quit did not run: "
+            << (runs.back().poll() ? runs.back().readOutput() : std::string("it still waits"));
+    }
+    EXPECT_EQ(runs.back().stop(SIGTERM), 0);
 }
 
 TEST_F(RunningCopyTest, ANameBeingTypedOnTheCardSurvivesSigterm) {

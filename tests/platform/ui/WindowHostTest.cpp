@@ -117,9 +117,13 @@ protected:
         QGuiApplication::sendEvent(host->qWindow(), &event);
     }
 
-    void key(int qtKey, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, text);
+    void key(int qtKey, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             QEvent::Type type = QEvent::KeyPress, bool repeated = false) {
+        QKeyEvent event(type, qtKey, modifiers, text, repeated);
         QGuiApplication::sendEvent(host->qWindow(), &event);
+    }
+    void ctrlQ(QEvent::Type type, bool repeated = false, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        key(Qt::Key_Q, "\x11", modifiers, type, repeated);
     }
 
     testsupport::VirtualClockScope clock{5};
@@ -402,8 +406,7 @@ TEST_F(WindowHostTest, KeysReachTheFirstResponder) {
     key(Qt::Key_P, "\x10", Qt::ControlModifier);  // a shortcut of nobody's
     key(Qt::Key_X, "\x18", Qt::ControlModifier);  // the desktop's Cut
     key(Qt::Key_Delete, "", Qt::ShiftModifier);   // still a delete, as the frame editor takes it
-    EXPECT_EQ(target->log,
-              (std::vector<std::string>{"b", "<return>", "<backspace>", "<open>", "<cut>", "<delete>"}));
+    EXPECT_EQ(target->log, (std::vector<std::string>{"b", "<return>", "<backspace>", "<open>", "<cut>", "<delete>"}));
 }
 
 TEST_F(WindowHostTest, ThePointerLeavingTheWindowTakesATipDown) {
@@ -471,13 +474,57 @@ TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQTerminatesTheApplication) {
         app.launch(delegate);
         app.setExitHandler([&] { ++exits; });
         (void)app.addTerminationKeeper([](bool) { return false; });  // gone with its handle: never asked
-        byKey ? key(Qt::Key_Q, "\x11", Qt::ControlModifier) : (void)host->qWindow()->close();
+        if (byKey) {
+            ctrlQ(QEvent::KeyPress);
+            ctrlQ(QEvent::KeyRelease);
+        } else {
+            host->qWindow()->close();
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(delegate->terminated, 1);
         EXPECT_EQ(exits, 1);
     }
     key(Qt::Key_Q, "Q", Qt::ShiftModifier);
     EXPECT_EQ(target->log, std::vector<std::string>{"Q"}) << "a key that is no quit is typed";
+    app.resetForTesting();
+}
+
+// Ctrl+Q quits once Q is up again: the window is still there for the key-up
+// that a program's synthetic input sends after the press (a window gone by
+// then leaves the key down, repeating into the next window). A repeat of a
+// key held since before this window had the keyboard quits nothing.
+TEST_F(WindowHostTest, CtrlQQuitsWhenQGoesUpAndNotOnARepeat) {
+    ui::Application& app = ui::Application::shared();
+    const auto press = QEvent::KeyPress, release = QEvent::KeyRelease;
+    struct Key {
+        QEvent::Type type;
+        bool repeated = false;
+        Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    };
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        bool quits;
+    } cases[] = {
+        {"pressed", {{press}}, false},
+        {"pressed and released", {{press}, {release}}, true},
+        {"released after Control", {{press}, {release, false, Qt::NoModifier}}, true},
+        {"held, then released",
+         {{press}, {release, true}, {press, true}, {release, true}, {press, true}, {release}},
+         true},
+        {"held since before the window", {{release, true}, {press, true}, {release, true}, {press, true}}, false},
+        {"released without its press", {{release}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.resetForTesting();
+        app.launch(nullptr);
+        for (const Key& k : c.keys) {
+            EXPECT_FALSE(app.isTerminated()) << "the window stays while Q is down";
+            ctrlQ(k.type, k.repeated, k.modifiers);
+        }
+        EXPECT_EQ(app.isTerminated(), c.quits);
+    }
     app.resetForTesting();
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/KWProfanityFilter.h"
 #include "app/core/SaveFailure.h"
 #include "app/render/OutlineTexts.h"
+#include "app/render/ThemeCard.h"
 #include "app/render/screens/ThemeSettingsNames.h"
 #include "app/render/screens/ThemeSheetChrome.h"
 #include "app/widgets/alerts/AlertView.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/controls/Label.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 // The cell of a text field, found up the field's superviews.
@@ -100,6 +102,11 @@ void OutlineViewController::viewDidLoad() {
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     tableView_->reloadData();
+    // A quit keeps an edit as leaving does.
+    quitKeeper_ = QuitKeeper([weak = foundation::weakFrom(this)] {
+        auto self = weak.lock();
+        return self ? self->keepOutlineAtQuit() : std::nullopt;
+    });
     foundation::NotificationCenter::defaultCenter().post(themesettings::kThemeShowCreditsNotification, this);
 }
 
@@ -222,28 +229,33 @@ void OutlineViewController::textFieldCellUpdateTextLabelAtIndexPath(ELCTextField
 
 // ---- saving and leaving -------------------------------------------------------------------------
 
-bool OutlineViewController::saveDataAndFinish() {
+std::optional<foundation::Error> OutlineViewController::storeOutline() {
     if (auto editing = lastTextField_.lock()) editing->resignFirstResponder();  // its end-of-editing step runs first
-    if (!project_) return false;
     foundation::Dictionary outline;
     for (size_t s = 0; s < values_.size(); ++s)
         for (size_t r = 0; r < values_[s].size(); ++r)
             outline.set(metadataIds_[s][r], values_[s][r].empty() ? placeholders_[s][r] : values_[s][r]);
     std::optional<foundation::Dictionary> meta = project_->getMetaData();
-    foundation::Status saved = foundation::Status::success();
-    if (meta) {
-        meta->set(projectkeys::kName, values_[0][0]);
-        meta->set(outlinekeys::kOutlineData, outline);
-        meta->set(projectkeys::kNeedsRendering, true);
-        saved = project_->saveMetaDataToDisk();
+    if (!meta) return project_->metaDataLoadError().value_or(foundation::Error(foundation::kPOSIXErrorDomain, EIO, ""));
+    meta->set(projectkeys::kName, values_[0][0]);
+    meta->set(outlinekeys::kOutlineData, outline);
+    meta->set(projectkeys::kNeedsRendering, true);
+    if (foundation::Status saved = project_->saveMetaDataToDisk(); !saved) return saved.error();
+    return std::nullopt;
+}
+
+std::string OutlineViewController::storeFailureText(const foundation::Error& failure) {
+    return saveFailureText(foundation::localized("The outline"), failure);
+}
+
+bool OutlineViewController::saveDataAndFinish() {
+    if (!project_) {
+        if (auto editing = lastTextField_.lock()) editing->resignFirstResponder();
+        return false;
     }
-    if (!meta || !saved) {
+    if (std::optional<foundation::Error> failure = storeOutline()) {
         // The edit stays marked, so leaving tries again.
-        const foundation::Error failure =
-            meta ? saved.error()
-                 : project_->metaDataLoadError().value_or(foundation::Error(foundation::kPOSIXErrorDomain, EIO, ""));
-        auto alert = AlertView::create(foundation::localized("Error"),
-                                       saveFailureText(foundation::localized("The outline"), failure));
+        auto alert = AlertView::create(foundation::localized("Error"), storeFailureText(*failure));
         alert->addButtonWithTitle(foundation::localized("OK"), {});
         alert->show();
         return false;
@@ -253,6 +265,22 @@ bool OutlineViewController::saveDataAndFinish() {
         foundation::Dictionary{{themesettings::kOutlineLastCardUsedKey, foundation::Value(int64_t(lastCardUsed_))}});
     isOutlineChanged_ = false;
     return true;
+}
+
+std::optional<QuitKeeper::Unkept> OutlineViewController::keepOutlineAtQuit() {
+    if (!project_ || (!isOutlineChanged_ && lastTextField_.expired())) return std::nullopt;
+    if (std::optional<foundation::Error> failure = storeOutline())
+        return QuitKeeper::Unkept{foundation::localized("Error"), storeFailureText(*failure)};
+    isOutlineChanged_ = false;
+    // The title and credits cards show the outline: drawn now, as the frame
+    // editor draws them again after a save, for the quit cannot wait.
+    if (std::shared_ptr<FrameList> list = project_->getFrameList())
+        for (const FramePtr& frame : *list)
+            if (frame->type() == Frame::kTypeTitleCard || frame->type() == Frame::kTypeCreditsCard)
+                if (foundation::Status drawn = ThemeCard::storeDrawnNow(project_, *frame); !drawn)
+                    std::fprintf(stderr, "tollivar: a card keeps its earlier picture: %s\n",
+                                 drawn.error().description.c_str());
+    return std::nullopt;
 }
 
 void OutlineViewController::saveIfChanged() {

@@ -8,19 +8,22 @@
 //
 // Edits are saved when the sheet is collapsed through this screen's toggle,
 // on Done, on the "Theme" tab and when the screen goes away otherwise: a
-// typed text is never lost by leaving. Starting to edit a field asks the
-// frame editor to show the card that carries it (the movie name is on the
-// title card, the other texts on the credits card).
+// typed text is never lost by leaving. A quit saves them too (QuitKeeper),
+// and draws the title and credits cards with them at once. Starting to edit
+// a field asks the frame editor to show the card that carries it (the movie
+// name is on the title card, the other texts on the credits card).
 //
 // Main thread only.
 
 #include "app/core/ProjectModel.h"
+#include "app/widgets/alerts/QuitKeeper.h"
 #include "app/widgets/cells/ELCTextFieldCell.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,11 @@ private:
     void setValue(const ui::IndexPath& indexPath, const std::string& value);
     // Saves when something was edited since the last save.
     void saveIfChanged();
+    // Ends the edit under way and stores the form in the project's metadata;
+    // why not, when that failed.
+    std::optional<foundation::Error> storeOutline();
+    static std::string storeFailureText(const foundation::Error& failure);
+    std::optional<QuitKeeper::Unkept> keepOutlineAtQuit();
     void updateSizeButton(bool expanded);
 
     std::vector<std::vector<std::string>> labels_;
@@ -96,4 +104,5 @@ private:
     ProjectModelPtr project_;
     bool isOutlineChanged_ = false;
     std::shared_ptr<ui::TableView> tableView_;
+    QuitKeeper quitKeeper_;
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/compositing/Animation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -98,7 +99,13 @@ void ThemeCardEditViewController::viewDidLoad() {
     auto theme = frame_ ? frame_->getTheme() : nullptr;
     std::optional<std::string> text = theme ? theme->text() : std::nullopt;
     textViewCardEdit_->setText(text.value_or(foundation::localized(kTapToEdit)));
+    shownText_ = textViewCardEdit_->text();
     textViewCardEdit_->setDelegate(this);
+    // The text lives only in the editor until Done: a quit keeps it as Done does.
+    quitKeeper_ = QuitKeeper([weak = foundation::weakFrom(this)] {
+        auto self = weak.lock();
+        return self ? self->keepTextAtQuit() : std::nullopt;
+    });
     auto weak = foundation::weakFrom(this);
     auto& center = foundation::NotificationCenter::defaultCenter();
     keyboardShow_ = center.addObserver(kKeyboardWillShowNotification, nullptr, [weak](const foundation::Notification&) {
@@ -122,18 +129,43 @@ bool ThemeCardEditViewController::textViewShouldBeginEditing(ui::TextView& textV
     return true;
 }
 
-void ThemeCardEditViewController::actionClose() {
-    textViewCardEdit_->resignFirstResponder();
+ThemeCardEditViewController::Take ThemeCardEditViewController::takeTypedText(size_t& excess) {
     std::string filtered = KWProfanityFilter().filterText(textViewCardEdit_->text());
     auto theme = frame_ ? frame_->getTheme() : nullptr;
-    if (!theme || theme->text() == filtered) {
-        finish();
-        return;
-    }
+    if (!theme || theme->text() == filtered) return Take::Same;
     const std::optional<std::string> before = theme->text();
     theme->setText(filtered);
-    if (refuseTextTheProjectCannotHold(before)) return;
+    // The card's text stands in the project's list of frames, which has a
+    // bound; asked now, before the card is drawn or a file written. Any other
+    // failure is the save's to tell.
+    foundation::Result<size_t> over = project_->frameListExcessBytes();
+    if (!over || *over == 0) return Take::Taken;
+    theme->setText(before);
+    excess = *over;
+    return Take::TooLong;
+}
+
+std::string ThemeCardEditViewController::tooLongMessage(size_t excess) {
+    return foundation::localizedFormat(
+        "The project cannot hold this text: its texts would be about %@ characters too "
+        "long. Shorten this text, or delete text cards you no longer need.",
+        {foundation::Value(uint64_t(excess))});
+}
+
+void ThemeCardEditViewController::actionClose() {
+    textViewCardEdit_->resignFirstResponder();
+    size_t excess = 0;
+    const Take took = takeTypedText(excess);
+    if (took == Take::Same) return finish();
+    if (took == Take::TooLong) {
+        auto alert = AlertView::create(foundation::localized(kTextTooLongTitle), tooLongMessage(excess));
+        alert->addButtonWithTitle(foundation::localized("OK"), {});
+        alert->show();
+        return;
+    }
+    auto theme = frame_->getTheme();
     int64_t themeID = theme->themeID();
+    const std::string filtered = theme->text().value_or(std::string());
     webRenderer_ = std::make_unique<WebRenderer>();
     auto weak = foundation::weakFrom(this);
     webRenderer_->setHandlerComplete([weak](const graphics::Image& image) {
@@ -150,21 +182,29 @@ void ThemeCardEditViewController::actionClose() {
                                 bundleImageNamed(ThemeCard::backgroundImageName(themeID)).value_or(graphics::Image()));
 }
 
-bool ThemeCardEditViewController::refuseTextTheProjectCannotHold(const std::optional<std::string>& before) {
-    // The card's text stands in the project's list of frames, which has a
-    // bound; asked now, before the card is drawn or a file written. Any other
-    // failure is the save's to tell.
-    foundation::Result<size_t> excess = project_->frameListExcessBytes();
-    if (!excess || *excess == 0) return false;
-    frame_->getTheme()->setText(before);
-    auto alert = AlertView::create(
-        foundation::localized("Text Too Long"),
-        foundation::localizedFormat("The project cannot hold this text: its texts would be about %@ characters too "
-                                    "long. Shorten this text, or delete text cards you no longer need.",
-                                    {foundation::Value(uint64_t(*excess))}));
-    alert->addButtonWithTitle(foundation::localized("OK"), {});
-    alert->show();
-    return true;
+std::optional<QuitKeeper::Unkept> ThemeCardEditViewController::keepTextAtQuit() {
+    if (finished_) return std::nullopt;
+    // An editor that only showed the card changes nothing.
+    const bool typed = textViewCardEdit_->text() != shownText_;
+    size_t excess = 0;
+    const Take took = typed ? takeTypedText(excess) : Take::Same;
+    if (took == Take::TooLong)
+        return QuitKeeper::Unkept{foundation::localized(kTextTooLongTitle), tooLongMessage(excess)};
+    // A card Done is still drawing is drawn now: the quit cannot wait.
+    if (took == Take::Same && !webRenderer_ && !unsavedAtQuit_) return std::nullopt;
+    if (took == Take::Taken || webRenderer_) {
+        webRenderer_.reset();
+        if (foundation::Status drawn = ThemeCard::storeDrawnNow(project_, *frame_); !drawn)
+            std::fprintf(stderr, "tollivar: the card keeps its earlier picture: %s\n",
+                         drawn.error().description.c_str());
+    }
+    // Until the list is saved, a later quit tries again.
+    foundation::Status saved = project_->saveFramelistToDisk();
+    unsavedAtQuit_ = !saved;
+    if (!saved)
+        return QuitKeeper::Unkept{foundation::localized("Error"),
+                                  saveFailureText(projectCalled(project_->getName()), saved.error())};
+    return std::nullopt;
 }
 
 void ThemeCardEditViewController::updateFrameWithImage(const graphics::Image& image) {
@@ -174,6 +214,7 @@ void ThemeCardEditViewController::updateFrameWithImage(const graphics::Image& im
 }
 
 void ThemeCardEditViewController::finish() {
+    finished_ = true;
     // The frame editor may close this screen from the handler.
     auto keep = weak_from_this().lock();
     std::function<void(FramePtr)> handler = handlerComplete_;

@@ -9,11 +9,19 @@
 // ended either way. A card that cannot be rendered keeps its old pictures
 // and says why.
 //
+// A quit while the editor is open (QuitKeeper) keeps a typed text as Done
+// does, through the same bound, and the card drawn at once; the list of
+// frames is saved. A text the project cannot hold is not kept, as Done
+// keeps nothing of it: a quit the user asked for waits for their answer, a
+// signal's says so on standard error. (Cut to fit, the text would fill the
+// list to its bound, and the project could take no further frame or text.)
+//
 // Main thread only.
 
 #include "app/core/Frame.h"
 #include "app/core/ProjectModel.h"
 #include "app/render/themes/WebRenderer.h"
+#include "app/widgets/alerts/QuitKeeper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
@@ -33,6 +41,8 @@ class ThemeCardEditViewController : public ui::ViewController, public ui::TextVi
 public:
     // The placeholder text of a card without text (localized).
     static constexpr const char* kTapToEdit = "Tap to edit.";
+    // The title of what is said of a text the project cannot hold.
+    static constexpr const char* kTextTooLongTitle = "Text Too Long";
     // How far the text moves while a screen keyboard shows.
     static constexpr double kKeyboardShift = 15;
 
@@ -67,9 +77,14 @@ protected:
 
 private:
     void keyboardWillMove(double shift);
-    // With the new text set on the card: when the project could not save it,
-    // puts `before` back, tells the user and returns true.
-    bool refuseTextTheProjectCannotHold(const std::optional<std::string>& before);
+    // What taking the typed text onto the card came to.
+    enum class Take { Same, Taken, TooLong };
+    // Puts the typed text, filtered, on the card as Done does: not when the
+    // card has that text already, and not when the project's list of frames
+    // could not hold it (then `excess` says by how many bytes).
+    Take takeTypedText(size_t& excess);
+    static std::string tooLongMessage(size_t excess);
+    std::optional<QuitKeeper::Unkept> keepTextAtQuit();
     void finish();
 
     std::shared_ptr<ui::ImageView> imageViewTextEditBG_;
@@ -83,4 +98,10 @@ private:
     std::string nibName_;
     foundation::ObserverToken keyboardShow_;
     foundation::ObserverToken keyboardHide_;
+    // The text the editor opened with.
+    std::string shownText_;
+    bool finished_ = false;
+    // A quit took the text onto the card, but the list was not saved.
+    bool unsavedAtQuit_ = false;
+    QuitKeeper quitKeeper_;
 };

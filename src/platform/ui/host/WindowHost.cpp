@@ -12,6 +12,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -287,9 +289,14 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        // From every screen, and the way the window's close ends.
+        // From every screen, the way the window's close ends, once Q is up
+        // again (keyReleaseEvent). A window that went at the press would
+        // leave its key down for a program whose synthetic key-up then finds
+        // no window (xdotool): the server repeats the key into the next
+        // window, which quits at once. A repeat of a key held since before
+        // this window had the keyboard quits nothing.
         if (isQuit(*event)) {
-            (void)Application::shared().requestTermination();
+            if (!event->isAutoRepeat()) quitKeyDown_ = true;
             return;
         }
         if (event->key() == Qt::Key_VolumeUp || event->key() == Qt::Key_VolumeDown) {
@@ -306,6 +313,13 @@ protected:
         // Control characters of unmapped keys are no text.
         if (!text.isEmpty() && text.at(0).isPrint()) window_->sendText(text.toStdString());
     }
+
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Q || event->isAutoRepeat() || !std::exchange(quitKeyDown_, false)) return;
+        (void)Application::shared().requestTermination();
+    }
+
+    void focusOutEvent(QFocusEvent*) override { quitKeyDown_ = false; }
 
 private:
     void touch(QTouchEvent* event) {
@@ -370,6 +384,8 @@ private:
     Compositor compositor_;
     bool updatePending_ = false;
     bool destroying_ = false;
+    // Ctrl+Q went down in this window and Q is not up yet.
+    bool quitKeyDown_ = false;
     TouchPtr mouse_;
     std::map<int, TouchPtr> fingers_;
     // Declared after the tree it maps, so it goes first.

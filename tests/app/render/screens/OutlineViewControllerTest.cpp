@@ -1,6 +1,6 @@
 // The outline editor: the form as stored texts and placeholders fill it,
 // moving between fields, and saving — on collapsing, and also on Done, the
-// "Theme" tab and leaving — of all eight keys and the movie name.
+// "Theme" tab, leaving and a quit — of all eight keys and the movie name.
 
 #include "RenderScreenTestSupport.h"
 #include "app/render/OutlineTexts.h"
@@ -11,6 +11,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/host/Application.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ protected:
                     if (n.name == themesettings::kOutlineHasChangedNotification)
                         lastCard = n.userInfo.get(themesettings::kOutlineLastCardUsedKey).asInt(-1);
                 }));
+    }
+    void TearDown() override {
+        ui::Application::shared().resetForTesting();
+        RenderScreenTest::TearDown();
     }
     // The editor pushed over a stand-in sheet, the sheet expanded over the window.
     void open() {
@@ -176,6 +182,30 @@ TEST_F(OutlineTest, AClearedMovieNameStoresAnEmptyNameAndThePlaceholder) {
     EXPECT_EQ(lastCard, 0);
     EXPECT_EQ(storedMetaData(project).get(projectkeys::kName).asString(), "");
     EXPECT_EQ(storedOutline().get(kMovieName).asString(), "My First Movie");
+}
+
+// A quit while a field is being edited keeps the form as leaving does, and
+// draws the title card with it at once: the quit cannot wait for the frame
+// editor to draw it.
+TEST_F(OutlineTest, AQuitKeepsAnEditUnderWayAndDrawsTheTitleCard) {
+    FramePtr title = Frame::create(Frame::kTypeTitleCard);
+    ASSERT_TRUE(
+        KWImageProducer(project).storeImage(graphics::Image::filled(1280, 720, {90, 90, 90, 255}), title->frameID()));
+    project->getFrameList()->insertFrame(title, 0);
+    (*project->getMetaData()).set(kTheme, int64_t(3));
+    ASSERT_TRUE(project->saveAllDataToDisk());
+    const std::string pictureFile = *project->getProjectPath() + "/" + KWImageProducer::frameFileName(title->frameID());
+    const std::string before = testsupport::readFileBytes(pictureFile);
+    ui::Application::shared().launch(nullptr);
+    open();
+    ui::TextField& name = field(0, 0);
+    ASSERT_TRUE(name.becomeFirstResponder());
+    name.setSelectedRange(ui::TextRange{0, name.text().size()});
+    name.insertText("Moon Men");
+    ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead, and every quit
+    EXPECT_EQ(storedMetaData(project).get(projectkeys::kName).asString(), "Moon Men");
+    EXPECT_EQ(storedOutline().get(kMovieName).asString(), "Moon Men");
+    EXPECT_TRUE(testsupport::readFileBytes(pictureFile) != before) << "the title card is drawn with the new name";
 }
 
 TEST(OutlinePlaceholders, TheCardRendererGetsTheProjectsNameOrTheDefault) {

@@ -7,11 +7,13 @@
 #include "app/core/KWProjects.h"
 #include "app/render/themes/ThemeCardEditViewController.h"
 #include "app/render/themes/ThemeCardTableViewController.h"
+#include "app/widgets/alerts/QuitKeeper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/host/Application.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "support/HostInput.h"
 #include "support/TempAppFolders.h"
@@ -348,5 +350,84 @@ TEST_F(CardEditorNearTheBound, ATextPastedWithCtrlVIsTakenAndOneTooLongRefusedAt
         // Neither copy spoils the other.
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), copied);
         EXPECT_EQ(KWPasteboardHandler(project).getNumberOfFramesInPasteboard(), 1);
+    }
+}
+
+namespace {
+
+enum class Quit { CtrlQ, Close, Signal };
+
+// A run of the application around the listed card's editor, as main starts it.
+class CardEditorAtQuit : public CardEditorNearTheBound {
+protected:
+    void TearDown() override {
+        ui::Application::shared().resetForTesting();
+        CardEditorNearTheBound::TearDown();
+    }
+    // The card's text as the next start reads the project's list of frames.
+    std::optional<std::string> listedText() {
+        auto list = ProjectModel::create(*project->getProjectPath())->getFrameList();
+        for (int64_t i = 0; list && i < list->count(); ++i)
+            if (list->getFrameAtIndex(i)->frameID() == frame->frameID())
+                return list->getFrameAtIndex(i)->getTheme()->text();
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+// A quit with the editor open (Ctrl+Q and the window's close through the
+// window host, a signal through the terminate path) keeps a typed text as
+// Done does, the card drawn with it. A text the project cannot hold is not
+// kept, as Done refuses it: a quit the user asked for waits for their
+// answer to "Text Too Long"; a signal's says so on standard error.
+TEST_F(CardEditorAtQuit, AQuitKeepsATypedTextAsDoneDoes) {
+    using enum Quit;
+    const std::string typed = "Later that day", tooLong(3 * kFixedBytes, 'w');
+    const std::string title = ThemeCardEditViewController::kTextTooLongTitle;
+    // The way out, the text, and whether Done was tapped just before (the card still drawing).
+    const std::tuple<Quit, bool, bool> cases[] = {{CtrlQ, false, false}, {Close, false, false}, {Signal, false, false},
+                                                  {CtrlQ, true, false},  {Close, true, false},  {Signal, true, false},
+                                                  {Signal, false, true}};
+    for (const auto& [way, long_, done] : cases) {
+        SCOPED_TRACE(testing::Message() << int(way) << (long_ ? " too long" : " typed") << (done ? " after Done" : ""));
+        project = ProjectModel::create();
+        ui::Application::shared().resetForTesting();
+        ui::Application::shared().launch(nullptr);
+        auto editor = showListedEditor();
+        testsupport::HostInput input(window);
+        input.click(centerOf(*editor->textViewCardEdit()));
+        input.control('A');
+        if (long_) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(tooLong));
+            input.control('V');
+        } else {
+            input.type(typed);
+        }
+        ASSERT_EQ(editor->textViewCardEdit()->text(), long_ ? tooLong : typed);
+        if (done) input.click(centerOf(*editor->closeButton()));
+        testing::internal::CaptureStderr();
+        if (way == CtrlQ) input.control('Q');
+        if (way == Close) input.closeWindow();
+        if (way == Signal) ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead
+        if (long_ && way != Signal) {
+            EXPECT_FALSE(ui::Application::shared().isTerminated()) << "the quit waits for an answer";
+            EXPECT_EQ(input.windowIsVisible(), way == Close);
+            const auto alerts = ui::AlertView::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0]->title(), title);
+            EXPECT_NE(alerts[0]->message().find("characters too long"), std::string::npos) << alerts[0]->message();
+            ASSERT_EQ(alerts[0]->buttonTitleAtIndex(1), QuitKeeper::kQuitAnywayButton);
+            tap(alerts[0]->buttonViewAtIndex(1));
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ui::Application::shared().isTerminated());
+        EXPECT_EQ(said.find(title) != std::string::npos, long_) << said;
+        EXPECT_TRUE(finished.empty()) << "the editor is not closed on the way out, nor the card drawn by Done";
+        // The next start reads the list and the card's pictures from disk.
+        EXPECT_EQ(listedText(), long_ ? "Hello" : typed);
+        EXPECT_EQ(picture() != oldPicture, !long_) << "the card is drawn with the text it keeps";
+        root->dismissViewController(false);
+        advance(0.5);
     }
 }
