@@ -79,6 +79,13 @@ std::string utf8Prefix(std::string_view text, size_t limit) {
     return std::string(text.substr(0, end));
 }
 
+std::string utf8Suffix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t start = text.size() - limit;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+    return std::string(text.substr(start));
+}
+
 bool isXmlCharacter(uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);

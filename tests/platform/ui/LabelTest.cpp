@@ -107,6 +107,42 @@ TEST_F(LabelTest, SingleLineTruncationFollowsTheMode) {
     EXPECT_EQ(clip.size.width, 120) << "a clipped line is cut at the width";
 }
 
+// A label of megabytes (a project's name stored long ago) lays out what
+// its lines show of it, cut as the mode says, not the whole text.
+TEST_F(LabelTest, AHugeTextCostsWhatItsLinesShow) {
+    Font font = Font::systemFont(17);
+    std::string middle;
+    while (middle.size() < (4 << 20)) middle += "and so on ";
+    const std::string words = kLongText + " " + middle + "by the end", run(4 << 20, 'w');
+    struct Case {
+        const std::string* text;
+        int lines;
+        LineBreakMode mode;
+        const char* first;  // what the first line begins with
+        const char* last;   // what the last ends with
+    } cases[] = {
+        {&words, 1, LineBreakMode::TruncateTail, "Tap here", "\u2026"},
+        {&words, 1, LineBreakMode::TruncateHead, "\u2026", "by the end"},
+        {&words, 1, LineBreakMode::TruncateMiddle, "Tap here", "by the end"},
+        {&words, 1, LineBreakMode::Clip, "Tap here", ""},
+        {&words, 2, LineBreakMode::TruncateTail, "Tap here", "\u2026"},
+        {&words, 2, LineBreakMode::TruncateHead, "Tap here", "by the end"},
+        {&run, 1, LineBreakMode::TruncateTail, "www", "w\u2026"},
+        {&run, 2, LineBreakMode::TruncateMiddle, "www", "www"},
+        {&run, 1, LineBreakMode::Clip, "www", "www"},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = Font::bytesMeasuredInThisThread();
+        auto layout = ui::layoutLabelText(*c.text, font, 300, c.lines, c.mode);
+        EXPECT_LE(Font::bytesMeasuredInThisThread() - before, 64u << 10) << c.lines << " " << int(c.mode);
+        ASSERT_EQ(layout.lines.size(), size_t(c.lines)) << int(c.mode);
+        EXPECT_EQ(layout.lines.front().rfind(c.first, 0), 0u) << layout.lines.front();
+        EXPECT_TRUE(endsWith(layout.lines.back(), c.last)) << layout.lines.back();
+        EXPECT_EQ(layout.lines.back().find("\u2026") != std::string::npos, c.mode != LineBreakMode::Clip);
+        for (double width : layout.widths) EXPECT_LE(width, 300) << int(c.mode);
+    }
+}
+
 TEST_F(LabelTest, TextRectIsCentredAndHoldsOnlyWholeLinesThatFit) {
     auto label = ui::makeView<Label>(Rect(0, 0, 200, 100));
     label->setText("Frames merged");

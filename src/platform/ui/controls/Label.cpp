@@ -1,10 +1,12 @@
 #include "platform/ui/controls/Label.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -26,24 +28,22 @@ bool truncates(LineBreakMode mode) {
            mode == LineBreakMode::TruncateTail;
 }
 
-// Where each wrapped line starts in the text: the lines are parts of the
-// text in order, with only the spaces and line breaks at the breaks dropped.
-qsizetype startOfLine(const QString& text, const std::vector<graphics::detail::TextLine>& lines, size_t index) {
-    qsizetype position = 0;
-    for (size_t i = 0; i < index; ++i) {
-        const QString& lineText = lines[i].text;
-        if (lineText.isEmpty()) {
-            // An empty paragraph: its line break follows.
-            qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), position);
-            position = lineBreak < 0 ? text.size() : lineBreak + 1;
-            continue;
-        }
-        qsizetype found = text.indexOf(lineText, position);
-        if (found < 0) return text.size();
-        position = found + lineText.size();
+// The rest of a text from `start` on, for the last line a label shows: its
+// line breaks spaces (CR LF one), and of a long rest only what a line of
+// `shown` bytes can show of it, its start and its end.
+std::string restOfText(const std::string& text, size_t start, size_t shown) {
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    const std::string_view rest = std::string_view(text).substr(start);
+    const std::string kept = rest.size() <= 4 * shown
+                                 ? std::string(rest)
+                                 : foundation::utf8Prefix(rest, 2 * shown) + foundation::utf8Suffix(rest, 2 * shown);
+    std::string joined;
+    joined.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == '\r' && i + 1 < kept.size() && kept[i + 1] == '\n') continue;
+        joined += kept[i] == '\n' || kept[i] == '\r' ? ' ' : kept[i];
     }
-    while (position < text.size() && text[position].isSpace()) ++position;
-    return position;
+    return joined;
 }
 
 }  // namespace
@@ -55,27 +55,26 @@ LabelTextLayout layoutLabelText(const std::string& text, const Font& font, doubl
     if (text.empty()) return layout;
     if (!(width > 0)) width = kUnlimited;
 
+    // One line more than shown is laid out, to know whether text is left over.
+    const size_t limit = numberOfLines > 0 ? static_cast<size_t>(numberOfLines) : SIZE_MAX;
     std::vector<graphics::detail::TextLine> lines;
     if (numberOfLines == 1 && lineBreakMode == LineBreakMode::Clip) {
-        lines = graphics::detail::layoutText(text, font, width, LineBreakMode::Clip);
+        lines = graphics::detail::layoutText(text, font, width, LineBreakMode::Clip, 1);
     } else {
         LineBreakMode wrap =
             lineBreakMode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
-        lines = graphics::detail::layoutText(text, font, width, wrap);
+        lines = graphics::detail::layoutText(text, font, width, wrap, limit == SIZE_MAX ? limit : limit + 1);
     }
-    size_t limit = numberOfLines > 0 ? static_cast<size_t>(numberOfLines) : lines.size();
     if (lines.size() > limit) {
         size_t last = limit - 1;
-        lines.resize(limit);
         if (truncates(lineBreakMode)) {
             // The last line shown carries the rest of the text, cut with an
             // ellipsis where the mode says.
-            QString all = graphics::detail::paragraphsOf(QString::fromStdString(text)).join(QLatin1Char('\n'));
-            QString rest = all.mid(startOfLine(all, lines, last));
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            auto cut = graphics::detail::layoutText(rest.toStdString(), font, width, lineBreakMode);
+            auto cut = graphics::detail::layoutText(restOfText(text, lines[last].start, font.bytesShownIn(width)), font,
+                                                    width, lineBreakMode, 1);
             if (!cut.empty()) lines[last] = cut.front();
         }
+        lines.resize(limit);
     }
     double widest = 0;
     for (const auto& line : lines) {
