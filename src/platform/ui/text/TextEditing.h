@@ -23,6 +23,7 @@ struct TextRange {
 };
 
 // The character boundary before (after) an offset; 0 (the size) at the ends.
+// An offset inside a character's bytes counts as that character's place.
 size_t previousCharacterBoundary(const std::string& text, size_t offset);
 size_t nextCharacterBoundary(const std::string& text, size_t offset);
 
@@ -119,6 +120,8 @@ protected:
     }
 
     size_t caret() const { return caret_; }
+    // The start of the character that holds the offset; the text's size past it.
+    size_t boundaryAtOrBefore(size_t location) const;
     // Offers an edit to the subclass and applies it; false when refused.
     bool replaceRange(TextRange range, const std::string& replacement);
     // Applies an edit without asking, and announces it.
@@ -131,7 +134,6 @@ private:
     void finishEditing();
     void post(const char* name);
     TextRange clamped(TextRange range) const;
-    size_t boundaryAtOrBefore(size_t location) const;
     // Moves the caret; with `extend` the selection's anchor stays.
     void moveCaret(size_t to, bool extend);
 
