@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLines.h"
+#include "platform/ui/text/Clipboard.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
@@ -184,6 +185,33 @@ TEST_F(TextFieldTest, CutCopyAndPasteUseTheClipboardAndAskTheDelegate) {
     }
 }
 
+// A paste reads of the clipboard what it can take: the part of its text
+// that makes more than `limit` bytes pastable, or all of it.
+TEST_F(TextFieldTest, APasteConvertsOnlyWhatItTakesOfTheClipboard) {
+    const std::string run(1 << 20, 'w'), controls = std::string(1000, '\x01') + "abc";
+    struct Case {
+        std::string clipboard;
+        bool singleLine;
+        size_t limit;
+        std::string pasted;
+        uint64_t mostConverted;
+    } cases[] = {
+        {"one\r\ntwo\n", true, 100, "one two", 9},
+        {"one\r\ntwo\n", false, 100, "one\r\ntwo\n", 9},
+        {run, true, 100, run.substr(0, 101), 101},
+        {run, false, SIZE_MAX, run, run.size()},
+        {controls, true, 2, "abc", 3 * controls.size()},               // what is dropped is read past
+        {"\U0001F600\U0001F600\U0001F600", true, 2, "\U0001F600", 4},  // a pair of surrogates stays whole
+        {"", true, 100, "", 0},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(c.clipboard));
+        const uint64_t before = ui::clipboardBytesConverted();
+        EXPECT_EQ(ui::pastableClipboardText(c.singleLine, c.limit), c.pasted) << c.clipboard.substr(0, 20);
+        EXPECT_LE(ui::clipboardBytesConverted() - before, c.mostConverted) << c.clipboard.substr(0, 20);
+    }
+}
+
 TEST_F(TextFieldTest, ReturnAsksTheDelegateWhichMayEndEditing) {
     field->removeTarget(this, ui::ControlEventEditingDidEndOnExit);
     ASSERT_TRUE(field->becomeFirstResponder());
@@ -300,6 +328,7 @@ TEST_F(TextFieldTest, FieldsLookAsTheyShould) {
 // a draw, a key and a tap what it shows: the stretch around the caret, or
 // at rest the start of its line; in any script.
 TEST_F(TextFieldTest, AHugeTextCostsADrawAKeyAndATapWhatTheFieldShows) {
+    field->setMaximumTextBytes(SIZE_MAX);
     const std::pair<std::string, std::string> texts[] = {
         {"Brown dogs jump over lazy foxes ", "Brown dogs"},
         {"\u0411\u0443\u0440\u044b\u0435 \u043f\u0441\u044b \u043f\u0440\u044b\u0433\u0430\u044e\u0442 ",

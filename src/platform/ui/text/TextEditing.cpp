@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/text/Clipboard.h"
@@ -249,10 +250,34 @@ template <class Base>
 bool EditableText<Base>::replaceRange(TextRange range, const std::string& replacement) {
     ViewPtr keepAlive = this->weak_from_this().lock();
     range = clamped(range);
+    if (const size_t room = roomInPlaceOf(range); replacement.size() > room) {
+        // What fits, to a whole character.
+        const std::string fitting =
+            replacement.substr(0, previousCharacterBoundary(replacement, nextCharacterBoundary(replacement, room)));
+        const bool changed = !fitting.empty() && replaceRange(range, fitting);
+        tellTextTooLong();
+        return changed;
+    }
     if (!shouldChangeText(range, replacement)) return false;
     // The delegate may have changed the text meanwhile; never write past it.
     applyEdit(range, replacement);
     return true;
+}
+
+template <class Base>
+size_t EditableText<Base>::roomInPlaceOf(TextRange range) const {
+    const size_t kept = text_.size() - range.length;
+    return maximumTextBytes_ > kept ? maximumTextBytes_ - kept : 0;
+}
+
+template <class Base>
+void EditableText<Base>::tellTextTooLong() const {
+    auto alert = makeView<AlertView>(
+        foundation::localized("Text Too Long"),
+        foundation::localizedFormat("This field holds at most %@ bytes of text: what went past that was left out.",
+                                    {foundation::Value(uint64_t(maximumTextBytes_))}),
+        nullptr, foundation::localized("OK"), std::vector<std::string>{});
+    alert->show();
 }
 
 template <class Base>
@@ -291,7 +316,9 @@ void EditableText<Base>::cut() {
 template <class Base>
 void EditableText<Base>::paste() {
     if (!editing_) return;
-    const std::string pasted = pastableText(clipboardText(), holdsOneLine());
+    const size_t room = roomInPlaceOf(selectedRange());
+    // A byte more than fits, so that a paste too long is cut, and told, as typing is.
+    const std::string pasted = pastableClipboardText(holdsOneLine(), room == SIZE_MAX ? room : room + 1);
     if (!pasted.empty()) insertText(pasted);
 }
 
@@ -310,7 +337,7 @@ void EditableText<Base>::showEditMenu(graphics::Point point) {
         offer("Cut", &EditableText::cut);
         offer("Copy", &EditableText::copy);
     }
-    if (!pastableText(clipboardText(), holdsOneLine()).empty()) offer("Paste", &EditableText::paste);
+    if (clipboardHasText()) offer("Paste", &EditableText::paste);
     if (selection.length < text_.size()) offer("Select All", &EditableText::selectAll);
     if (items.empty()) return;
     std::make_shared<EditMenu>(std::move(items))->showFromRect(graphics::Rect(point.x, point.y, 1, 1), this, true);

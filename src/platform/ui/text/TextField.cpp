@@ -51,6 +51,7 @@ TextField::TextField(const Rect& frame)
     setDrawsContent(true);
     setOpaque(false);
     setContentMode(ContentMode::Redraw);
+    setMaximumTextBytes(kDefaultMaximumTextBytes);
 }
 
 TextField::~TextField() = default;

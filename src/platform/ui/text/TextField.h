@@ -15,6 +15,8 @@
 // the text-did-change notification; setting the text in code announces
 // nothing.
 //
+// The user makes at most maximumTextBytes() of text (kDefaultMaximumTextBytes
+// unless the screen sets its own bound); text set in code is kept whole.
 // Whatever its length, a draw, a key and a tap cost what the field shows:
 // at rest the text is laid out as far as its line shows, and while editing
 // only the stretch around the caret that the field can show is measured.
@@ -67,6 +69,11 @@ public:
         &TextFieldDelegate::textFieldShouldBeginEditing,   &TextFieldDelegate::textFieldDidBeginEditing,
         &TextFieldDelegate::textFieldShouldEndEditing,     &TextFieldDelegate::textFieldDidEndEditing,
         &TextFieldDelegate::shouldChangeCharactersInRange, nullptr};
+
+    // What a field holds unless its screen says otherwise: a line shows a
+    // few hundred characters, and no single-line text of this program is
+    // longer (the longest, a card's texts, show 64 KiB at most).
+    static constexpr size_t kDefaultMaximumTextBytes = 64 << 10;
 
     TextField();
     explicit TextField(const graphics::Rect& frame);
