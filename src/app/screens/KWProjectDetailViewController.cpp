@@ -5,6 +5,7 @@
 #include "app/core/KWProjects.h"
 #include "app/core/SaveFailure.h"
 #include "app/render/MovieRenderer.h"
+#include "app/render/OutlineTexts.h"
 #include "app/share/DuplicateConnectHandler.h"
 #include "app/share/ShareServices.h"
 #include "app/widgets/alerts/AlertView.h"
@@ -114,6 +115,8 @@ void KWProjectDetailViewController::loadView() {
     textFieldName_->setTextColor(graphics::Color::white());
     textFieldName_->setTextAlignment(graphics::TextAlignment::Center);
     textFieldName_->setReturnKeyType(ui::ReturnKeyType::Done);
+    // The name is the outline's movie name as well, and holds as much.
+    textFieldName_->setMaximumTextBytes(kOutlineTextBytes);
     textFieldName_->setDelegate(this);
     mViewProjectDetails_->addSubview(textFieldName_);
 
