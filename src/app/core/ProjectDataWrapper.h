@@ -320,6 +320,11 @@ inline constexpr size_t kMaximumFileBytes = size_t(128) << 20;
 // The same for its property lists (the metadata, the frame list, a
 // painting's layers), which take some 300 bytes a frame.
 inline constexpr size_t kMaximumListBytes = size_t(32) << 20;
+// The metadata's texts (the name, the outline's) were once not bounded when
+// typed or pasted, and names of tens of megabytes were saved, twice over
+// once the outline had stored the name as its movie name too: the
+// metadata is read up to the most of any project file.
+inline constexpr size_t kMaximumMetaDataBytes = kMaximumFileBytes;
 // The frame list alone grows with its project, by any number of frames: past
 // kMaximumListBytes it may take this much more for each file that pays in
 // the project's folder (ProjectDataWrapper::maximumFrameListBytes). A frame
