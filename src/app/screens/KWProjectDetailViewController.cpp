@@ -493,8 +493,9 @@ bool KWProjectDetailViewController::textFieldShouldReturn(ui::TextField& textFie
 }
 
 void KWProjectDetailViewController::textFieldDidEndEditing(ui::TextField& textField) {
+    // A name left as it was is neither filtered nor saved again, however long.
+    if (!mProject_ || textField.text() == mProject_->getName()) return;
     textField.setText(KWProfanityFilter().filterText(textField.text()));
-    if (!mProject_) return;
     if (textField.text().empty()) {
         // A project keeps its name when the field is emptied: show it again.
         textField.setText(mProject_->getName());

@@ -219,8 +219,9 @@ TEST_F(ProjectCardTest, RenamedProjectIsFilteredAndSaved) {
 }
 
 // A name of megabytes, as an earlier version stored it, shows on the card
-// at the cost of what the card shows; a paste of megabytes into the name
-// keeps what the outline's movie name holds, says so, and is saved so.
+// at the cost of what the card shows and is not saved again unchanged; a
+// paste of megabytes into the name keeps what the outline's movie name
+// holds, says so, and is saved so.
 TEST_F(ProjectCardTest, ANameOfMegabytesShowsAndAPasteOfThemIsCutToTheOutlinesBound) {
     std::string huge;
     while (huge.size() < (8 << 20)) huge += "Robots on the moon ";
@@ -232,6 +233,12 @@ TEST_F(ProjectCardTest, ANameOfMegabytesShowsAndAPasteOfThemIsCutToTheOutlinesBo
     graphics::Image picture = ui::renderView(*window);
     EXPECT_LE(graphics::Font::bytesMeasuredInThisThread() - before, 512u << 10);
     EXPECT_EQ(card->textFieldName()->text(), huge);
+    // Left as it was, it is not saved again.
+    const std::string meta = *project->pathForFile("kelbrin.meta");
+    const auto written = fs::last_write_time(meta);
+    tap(card->textFieldName());
+    window->sendKey(ui::Key::Return);
+    EXPECT_EQ(fs::last_write_time(meta), written);
 
     QGuiApplication::clipboard()->setText(QString::fromStdString(huge));
     tap(card->textFieldName());
@@ -246,7 +253,7 @@ TEST_F(ProjectCardTest, ANameOfMegabytesShowsAndAPasteOfThemIsCutToTheOutlinesBo
     window->sendKey(ui::Key::Return);  // the name's
     EXPECT_FALSE(card->textFieldName()->isEditing());
     EXPECT_EQ(project->getName(), huge.substr(0, kOutlineTextBytes));
-    EXPECT_LT(fs::file_size(*project->pathForFile("kelbrin.meta")), 2 * kOutlineTextBytes);
+    EXPECT_LT(fs::file_size(meta), 2 * kOutlineTextBytes);
 }
 
 TEST_F(ProjectCardTest, SmallProjectIsDeletedStraightAfterTheSheetWithItsRenderCache) {
