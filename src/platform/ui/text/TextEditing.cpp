@@ -274,7 +274,7 @@ template <class Base>
 void EditableText<Base>::tellTextTooLong() const {
     auto alert = makeView<AlertView>(
         foundation::localized("Text Too Long"),
-        foundation::localizedFormat("This field holds at most %@ bytes of text: what went past that was left out.",
+        foundation::localizedFormat("This field holds at most %@ bytes of text: what would go past that was left out.",
                                     {foundation::Value(uint64_t(maximumTextBytes_))}),
         nullptr, foundation::localized("OK"), std::vector<std::string>{});
     alert->show();
