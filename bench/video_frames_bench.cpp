@@ -1,6 +1,6 @@
 // Video frame import's pictures: 60 evenly spaced upright frames of a 5 s
 // 1080p H.264 movie with a keyframe every 250 frames (one group of pictures),
-// asked in the import's order (latest first, within half a step), against
+// asked in the import's order (earliest first, within half a step), against
 // one `ffmpeg -vf fps=12` pass over the movie making the same 60 BGRA
 // pictures (every frame decoded once, no seeking), each run in turn with ours.
 
@@ -27,11 +27,11 @@ constexpr int kRuns = 3;
 // that share of the pass, in time and in CPU.
 constexpr double kTarget = 0.75;
 
-// Latest first, as the import asks.
+// Earliest first, as the import asks.
 std::vector<media::MediaTime> importTimes() {
     std::vector<media::MediaTime> times;
     const float step = static_cast<float>(kSeconds) / kFrames;
-    for (int i = kFrames - 1; i >= 0; --i) times.push_back(media::MediaTime::fromSeconds(step * i, 30));
+    for (int i = 0; i < kFrames; ++i) times.push_back(media::MediaTime::fromSeconds(step * i, 30));
     return times;
 }
 

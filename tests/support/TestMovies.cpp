@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -54,6 +55,67 @@ void makeBands(const std::string& path, double seconds, int width, int height, i
                              output = bandsOutput(keyframeInterval, extraFilter, extraOptions, path);
     arguments.insert(arguments.end(), output.begin(), output.end());
     runFFmpeg(arguments);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint64_t value, int length) {
+    for (int i = length - 1; i >= 0; --i, value >>= 8) bytes[at + size_t(i)] = static_cast<char>(value & 0xff);
+}
+
+// Every QuickTime box of `type` within [begin, end), descending into the
+// boxes that hold the video's description; their starts.
+void findBoxes(const std::string& bytes, size_t begin, size_t end, const std::string& type,
+               std::vector<size_t>& found) {
+    for (size_t at = begin; at + 8 <= end;) {
+        const size_t size = bigEndian32(bytes, at);
+        const std::string name = bytes.substr(at + 4, 4);
+        if (size < 8 || at + size > end) return;
+        if (name == type) found.push_back(at);
+        if (name == "moov" || name == "trak" || name == "mdia" || name == "minf" || name == "stbl")
+            findBoxes(bytes, at + 8, at + size, type, found);
+        if (name == "stsd") findBoxes(bytes, at + 16, at + size, type, found);
+        at += size;
+    }
+}
+
+// The movie's header says its pictures are `width` × `height`: the track
+// header and the sample description of `entry` ("jpeg", "avc1").
+void sayPictureSize(std::string& movie, const std::string& entry, int width, int height) {
+    std::vector<size_t> tracks, descriptions;
+    findBoxes(movie, 0, movie.size(), "tkhd", tracks);
+    findBoxes(movie, 0, movie.size(), entry, descriptions);
+    if (tracks.size() != 1 || descriptions.size() != 1) throw std::runtime_error("unexpected movie header");
+    // Version 0 track header: the 16.16 width and height end it.
+    putBigEndian(movie, tracks[0] + 84, uint64_t(width) << 16, 4);
+    putBigEndian(movie, tracks[0] + 88, uint64_t(height) << 16, 4);
+    putBigEndian(movie, descriptions[0] + 32, uint64_t(width), 2);
+    putBigEndian(movie, descriptions[0] + 34, uint64_t(height), 2);
+}
+
+// Every picture of a 64 × 48 motion JPEG movie says it is `width` × `height`
+// (its frame header); returns how many there are.
+size_t sayJpegSize(std::string& movie, int width, int height) {
+    const std::string frameHeader("\xff\xc0\x00\x11\x08\x00\x30\x00\x40", 9);
+    size_t count = 0;
+    for (size_t at = movie.find(frameHeader); at != std::string::npos; at = movie.find(frameHeader, at + 1), ++count) {
+        putBigEndian(movie, at + 5, uint64_t(height), 2);
+        putBigEndian(movie, at + 7, uint64_t(width), 2);
+    }
+    return count;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::string make(TestMovie movie, const std::string& folder) {
@@ -106,6 +168,43 @@ std::string make(TestMovie movie, const std::string& folder) {
                        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
                        "-c:v", "libx264", "-crf", "10", in("colour-bars.mp4")});
             return in("colour-bars.mp4");
+        }
+        case TestMovie::OneGroupOfPictures:
+            makeBands(in("one-group.mp4"), 15, 64, 48, 10, 250, "", {});
+            return in("one-group.mp4");
+        case TestMovie::OneFrame:
+            makeBands(in("one-frame.mp4"), 1.0 / 12, 128, 72, 12, 50, "", {"-frames:v", "1"});
+            return in("one-frame.mp4");
+        case TestMovie::TransportStream:
+            makeBands(in("transport-stream.mp4"), 2, 128, 72, rate, 50, "", {"-f", "mpegts"});
+            return in("transport-stream.mp4");
+        case TestMovie::IndexCutOff: {
+            makeBands(in("index-at-end.mp4"), 2, 128, 72, rate, 50, "", {});
+            std::string bytes = readFile(in("index-at-end.mp4"));
+            std::vector<size_t> index;
+            findBoxes(bytes, 0, bytes.size(), "moov", index);
+            if (index.size() != 1) throw std::runtime_error("no index at the end");
+            writeFile(in("index-cut-off.mp4"), bytes.substr(0, index[0] + bigEndian32(bytes, index[0]) / 2));
+            return in("index-cut-off.mp4");
+        }
+        case TestMovie::HugePictures: {
+            runFFmpeg({"-f", "lavfi", "-i", "nullsrc=s=64x48:r=24:d=2", "-vf", bandsFilter() + ",format=yuvj420p",
+                       "-c:v", "mjpeg", "-q:v", "5", in("small-pictures.mov")});
+            std::string bytes = readFile(in("small-pictures.mov"));
+            sayPictureSize(bytes, "jpeg", 16384, 16384);
+            if (sayJpegSize(bytes, 16384, 16384) != 48) throw std::runtime_error("unexpected pictures");
+            writeFile(in("huge-pictures.mov"), bytes);
+            return in("huge-pictures.mov");
+        }
+        case TestMovie::GrowsPastEightK: {
+            // H.264 streams back to back; the movie's header takes the first's size.
+            makeBands(in("small.h264"), 1, 64, 48, rate, 50, "", {});
+            runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8208x4400:r=24:d=1", "-frames:v", "1", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", in("large.h264")});
+            const std::string small = readFile(in("small.h264"));
+            writeFile(in("joined.h264"), small + readFile(in("large.h264")) + small);
+            runFFmpeg({"-framerate", std::to_string(rate), "-i", in("joined.h264"), "-c", "copy", in("growing.mp4")});
+            return in("growing.mp4");
         }
         case TestMovie::NotAVideo: {
             std::ofstream(in("not-a-video.mp4")) << "This is a shopping list, not a movie.\n";

@@ -30,6 +30,18 @@ enum class TestMovie {
     // 1 s of 1280 × 720 in BT.709, saying so: four upright bars, red,
     // green, blue and a skin tone (kColourBars), no frame number.
     ColourBars,
+    // 15 s at 10 frames a second (64 × 48) in one group of pictures, as
+    // x264 makes a short clip with its default keyframe interval (250).
+    OneGroupOfPictures,
+    OneFrame,          // one picture shown 1/12 s
+    TransportStream,   // 2 s in MPEG-TS, named .mp4: no QuickTime header
+    IndexCutOff,       // 2 s with its index at the end, cut off in the middle of it
+    // 2 s of 64 × 48 motion JPEG (QuickTime) whose header and every picture
+    // say 16384 × 16384: no decoder can take one of them.
+    HugePictures,
+    // 1 s of 64 × 48 H.264, saying so in its header, one picture of
+    // 8208 × 4400 (past 8K) at 1 s, and 1 s of 64 × 48 again.
+    GrowsPastEightK,
 };
 
 inline constexpr Rgb kColourBars[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {224, 172, 140}};

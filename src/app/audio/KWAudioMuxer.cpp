@@ -54,6 +54,19 @@ int64_t KWAudioMuxer::movieEndMilliseconds(int64_t expandedCount, int64_t fps) {
     return static_cast<int64_t>(end);
 }
 
+int64_t KWAudioMuxer::firstShownMilliseconds(int64_t position, int64_t fps) {
+    if (position <= 0) return 0;
+    const double ms = std::round(static_cast<double>(position + 1) * (1000.0 / static_cast<double>(fps)));
+    if (!(ms > 0)) return 0;
+    if (ms >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(ms);
+}
+
+int64_t KWAudioMuxer::renderedMovieEndMilliseconds(int64_t expandedCount, int64_t fps) {
+    if (expandedCount <= 0) return 0;
+    return movieEndMilliseconds(saturated(static_cast<__int128>(expandedCount) + 1), fps);
+}
+
 std::vector<std::shared_ptr<KWAudioClip>> KWAudioMuxer::prepareAudioClips() {
     std::vector<std::shared_ptr<KWAudioClip>> clips;
     const int64_t fps = project_->getFPS();
@@ -68,7 +81,8 @@ std::vector<std::shared_ptr<KWAudioClip>> KWAudioMuxer::prepareAudioClips() {
             auto clip = frame->getAudio();
             // A clip shared by several frames plays once, at its first place.
             if (!clip || !placed.insert(clip.get()).second) continue;
-            clip->setTimeIndexInAudioTrack(placeForExpandedPosition(first, fps));
+            clip->setTimeIndexInAudioTrack(timeline_ == Timeline::Movie ? firstShownMilliseconds(first, fps)
+                                                                        : placeForExpandedPosition(first, fps));
             clips.push_back(std::move(clip));
         }
     }
@@ -83,7 +97,9 @@ bool KWAudioMuxer::prepareAVMutableComposition(media::CompositionPtr& compositio
 bool KWAudioMuxer::prepareAVMutableComposition(media::CompositionPtr& composition, media::AudioMixPtr& withMix,
                                                const std::vector<std::shared_ptr<KWAudioClip>>& audioClips) {
     auto frames = project_->getFrameList();
-    const int64_t movieEnd = movieEndMilliseconds(frames ? frames->expandedFrameCount() : 0, project_->getFPS());
+    const int64_t positions = frames ? frames->expandedFrameCount() : 0;
+    const int64_t movieEnd = timeline_ == Timeline::Movie ? renderedMovieEndMilliseconds(positions, project_->getFPS())
+                                                          : movieEndMilliseconds(positions, project_->getFPS());
     const std::optional<std::string> projectPath = project_->getProjectPath();
 
     unreadable_.clear();

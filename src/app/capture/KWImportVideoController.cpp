@@ -40,15 +40,38 @@ void KWImportVideoController::showVideoPickerWithController(ui::ViewController& 
     controller.presentViewController(navigation, true);
 }
 
+foundation::Result<double> KWImportVideoController::lengthOfVideo(const library::PhotoAsset& asset) {
+    using Processor = RezezavazUvodidVideoImportProcessor;
+    if (const double seconds = asset.duration(); seconds > 0) return seconds;
+    // The library reads the length from a QuickTime header; a movie in
+    // another container (MPEG-TS named .mp4) tells it to the media layer.
+    auto opened = media::Asset::open(asset.path());
+    if (opened && opened->durationSeconds() > 0) return opened->durationSeconds();
+    return foundation::Error(
+        Processor::kErrorDomain, Processor::kErrorPictureNotGenerated,
+        foundation::localized("The length of this video cannot be read, so no frames were imported."),
+        opened ? nullptr : std::make_shared<foundation::Error>(opened.error()));
+}
+
 void KWImportVideoController::startImport(const library::PhotoAsset& asset, ui::ViewController* presenting) {
+    error_.reset();
+    // An import that would take nothing says why instead.
+    const auto length = lengthOfVideo(asset);
+    if (!length) return refuseImport(length.error());
+    const int64_t frames = numberOfFramesForDuration(*length);
+    if (frames == 0)
+        return refuseImport(foundation::Error(
+            RezezavazUvodidVideoImportProcessor::kErrorDomain,
+            RezezavazUvodidVideoImportProcessor::kErrorPictureNotGenerated,
+            foundation::localized("This video is shorter than one second, so no frames were imported. Frames are "
+                                  "taken twelve a second from each whole second of a video.")));
+
     hudy_ = std::make_shared<Hudy>();
     hudy_->caption = foundation::localized("Importing...");
     hudy_->dismissAfterTime = Hudy::kStaysUntilDismissed;
     hudy_->setProgress(0.0f);
     if (presenting) hudy_->showInView(presenting->view());
 
-    error_.reset();
-    const int64_t frames = numberOfFramesForDuration(asset.duration());
     auto importer = RezezavazUvodidVideoImportProcessor::create(project_);
     videoImportProcessor_ = importer;
     auto self = shared_from_this();
@@ -66,6 +89,11 @@ void KWImportVideoController::checkStatusForImporter(
     auto self = shared_from_this();
     foundation::RunLoop::main().performAfter(
         kPollInterval, [self, importer] { self->checkStatusForImporter(importer); }, this);
+}
+
+void KWImportVideoController::refuseImport(foundation::Error reason) {
+    error_ = std::move(reason);
+    if (ImportComplete handler = handlerImportComplete()) handler(std::nullopt);
 }
 
 void KWImportVideoController::importEnded(const std::shared_ptr<RezezavazUvodidVideoImportProcessor>& importer,

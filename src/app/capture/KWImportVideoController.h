@@ -5,7 +5,9 @@
 // through RezezavazUvodidVideoImportProcessor while a HUD shows the progress
 // (polled once a second), and hands the frames in time order to
 // handlerImportComplete. A failed import hands over none and leaves its
-// error in error(); the editor shows it.
+// error in error(); the editor shows it. So does an import that would take
+// nothing (a video shorter than a second, or one whose length cannot be
+// read): it ends at once, with an error that says why.
 //
 // The controller keeps itself alive while the picker and the import run.
 
@@ -37,6 +39,10 @@ public:
 
     // Frames taken from a video of that many seconds (fraction dropped).
     static int64_t numberOfFramesForDuration(double seconds);
+    // The seconds of a picked video: the library's, else the media layer's
+    // where the library cannot read them; an error of the processor's
+    // domain (69) when neither can.
+    static foundation::Result<double> lengthOfVideo(const library::PhotoAsset& asset);
 
     // Presents the single-selection video picker as a form sheet from
     // `controller`; the first video tapped is imported. Returns at once.
@@ -64,6 +70,8 @@ private:
     explicit KWImportVideoController(std::shared_ptr<ProjectModel> project);
     void importEnded(const std::shared_ptr<RezezavazUvodidVideoImportProcessor>& importer,
                      const std::vector<FramePtr>& frames);
+    // Ends an import before it started, as a failed one ends.
+    void refuseImport(foundation::Error reason);
 
     std::shared_ptr<RezezavazUvodidVideoImportProcessor> videoImportProcessor_;
     std::shared_ptr<ProjectModel> project_;

@@ -1,9 +1,12 @@
 #include "app/capture/RezezavazUvodidVideoImportProcessor.h"
 
 #include "app/capture/CaptureStoreError.h"
+#include "app/core/KWImageProducer.h"
 #include "app/core/MovieResolution.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/MediaError.h"
+
+#include <algorithm>
 
 std::shared_ptr<RezezavazUvodidVideoImportProcessor> RezezavazUvodidVideoImportProcessor::create(
     std::shared_ptr<ProjectModel> project) {
@@ -12,7 +15,7 @@ std::shared_ptr<RezezavazUvodidVideoImportProcessor> RezezavazUvodidVideoImportP
 }
 
 RezezavazUvodidVideoImportProcessor::RezezavazUvodidVideoImportProcessor(std::shared_ptr<ProjectModel> project)
-    : project_(project), imageProducer_(std::move(project)) {}
+    : project_(std::move(project)) {}
 
 std::optional<foundation::Error> RezezavazUvodidVideoImportProcessor::error() const {
     std::lock_guard guard(errorMutex_);
@@ -23,9 +26,9 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
                                                            Completion completion) {
     status_ = kStatusRunning;
     requested_ = std::max<int64_t>(withNumberOfFramesToImport, 0);
-    frames_.clear();
-    frames_.reserve(static_cast<size_t>(requested_));
+    frames_.assign(static_cast<size_t>(requested_), nullptr);
     answeredCount_ = 0;
+    doneCount_ = 0;
 
     auto self = shared_from_this();
     progress_.setCompletionHandler([self, completion](const foundation::Progress::Result& result) {
@@ -53,9 +56,14 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
         media::MediaTime::fromSeconds(step * 0.5f, 30);
     assetImageGenerator_->maximumSize = MovieResolution::getMaximumResolutionAvailable();
 
-    // Latest first: the frames arrive in that order and the caller turns them round.
+    // Earliest first: the generator answers in the order asked, so in time
+    // order each picture is answered as its one pass over the movie reaches
+    // it, and none waits decoded for its turn. (Asked latest first, it held
+    // every picture found ahead of its turn and, past its budget, decoded a
+    // group of pictures again for each one it could not hold.) The frames
+    // are handed over latest first all the same.
     std::vector<media::MediaTime> times;
-    for (int64_t i = requested_ - 1; i >= 0; --i) {
+    for (int64_t i = 0; i < requested_; ++i) {
         const float seconds = step * static_cast<float>(i);
         times.push_back(media::MediaTime::fromSeconds(static_cast<double>(seconds), 30));
     }
@@ -67,23 +75,39 @@ void RezezavazUvodidVideoImportProcessor::importVideoAtURL(const std::string& pa
 
 void RezezavazUvodidVideoImportProcessor::answered(const graphics::Image& image, media::ImageGeneratorResult result,
                                                    const std::optional<foundation::Error>& error) {
+    const size_t slot = static_cast<size_t>(answeredCount_);
+    bool storing = false;
     if (status_ == kStatusRunning) {
         if (result == media::ImageGeneratorResult::Succeeded) {
-            std::optional<foundation::Error> storeFailure;
-            if (FramePtr frame = createFrameForImage(image, &storeFailure))
-                frames_.push_back(std::move(frame));
-            else
-                failWith(captureStoreError(storeFailure));
+            storing = true;
+            // Waits while kStoresAtOnce pictures are being stored.
+            storeSlots_.wait();
+            auto self = shared_from_this();
+            stores_.async(foundation::DispatchQueue::global(), [self, image, slot] {
+                // A failed or cancelled import stores nothing more.
+                if (self->status_ == kStatusRunning) {
+                    std::optional<foundation::Error> storeFailure;
+                    if (FramePtr frame = self->createFrameForImage(image, &storeFailure))
+                        self->frames_[slot] = std::move(frame);
+                    else
+                        self->failWith(captureStoreError(storeFailure));
+                }
+                self->storeSlots_.signal();
+                self->pictureDone();
+            });
         } else {
             failWith(error ? *error
                            : foundation::Error(media::kMediaErrorDomain, media::kMediaErrorUnknown,
                                                "The video picture was not generated."));
         }
     }
+    if (!storing) pictureDone();
     ++answeredCount_;
-    progress_.setCompletedUnits(answeredCount_, requested_);
-    if (answeredCount_ == requested_) finishOnQueue();
+    if (answeredCount_ == requested_)
+        stores_.notify(assetImageGenerator_->queue(), [self = shared_from_this()] { self->finishOnQueue(); });
 }
+
+void RezezavazUvodidVideoImportProcessor::pictureDone() { progress_.setCompletedUnits(++doneCount_, requested_); }
 
 void RezezavazUvodidVideoImportProcessor::failWith(foundation::Error error) {
     {
@@ -107,12 +131,14 @@ void RezezavazUvodidVideoImportProcessor::failWith(foundation::Error error) {
 void RezezavazUvodidVideoImportProcessor::finishOnQueue() {
     int64_t running = kStatusRunning;
     if (status_.compare_exchange_strong(running, kStatusCompleted)) {
+        std::reverse(frames_.begin(), frames_.end());
         progress_.finish();
         return;
     }
     // Failed or cancelled: nothing of this import stays in the project.
     std::vector<std::string> stored;
-    for (const FramePtr& frame : frames_) stored.push_back(frame->frameID());
+    for (const FramePtr& frame : frames_)
+        if (frame) stored.push_back(frame->frameID());
     removeStoredFrameFiles(*project_, stored);
     frames_.clear();
     if (status_ == kStatusFailed)
@@ -133,8 +159,9 @@ void RezezavazUvodidVideoImportProcessor::cancelImport() {
 FramePtr RezezavazUvodidVideoImportProcessor::createFrameForImage(const graphics::Image& image,
                                                                   std::optional<foundation::Error>* storeFailure) {
     FramePtr frame = Frame::create(Frame::kTypePicture);
-    // A failed store leaves none of the frame's files behind.
-    foundation::Status stored = imageProducer_.storeImage(image, frame->frameID());
+    // A failed store leaves none of the frame's files behind. A producer is
+    // used by one thread at a time: each store has its own.
+    foundation::Status stored = KWImageProducer(project_).storeImage(image, frame->frameID());
     if (stored) return frame;
     if (storeFailure) *storeFailure = stored.error();
     return nullptr;

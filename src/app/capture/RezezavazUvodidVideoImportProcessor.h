@@ -6,6 +6,10 @@
 // as a new frame's three image files and hands the frames over, latest
 // first, on the main queue. Inserting them is the caller's work.
 //
+// The pictures are asked for in time order, so the generator makes each as
+// its one pass over the movie reaches it; a few are stored at once on the
+// pool while the next are decoded (a store mostly waits for the disk).
+//
 // All or nothing: when a picture cannot be made (error 69 of this class's
 // domain, with the media layer's text) or stored (the capture screen's 623
 // or 636), the import fails, every file it stored is removed again and the
@@ -14,8 +18,9 @@
 // once, empty.
 
 #include "app/core/Frame.h"
-#include "app/core/KWImageProducer.h"
 #include "app/core/ProjectModel.h"
+#include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Progress.h"
 #include "platform/media/AssetImageGenerator.h"
@@ -63,28 +68,39 @@ public:
 
     std::optional<foundation::Error> error() const;
     int64_t status() const { return status_.load(); }
-    // Pictures answered / pictures requested.
+    // Pictures stored (or failed) / pictures requested.
     float getProgress() const { return static_cast<float>(progress_.fraction()); }
     const foundation::Progress& progress() const { return progress_; }
+    // The generator of the last import (null before one started).
+    const std::shared_ptr<media::AssetImageGenerator>& assetImageGenerator() const { return assetImageGenerator_; }
 
 private:
     explicit RezezavazUvodidVideoImportProcessor(std::shared_ptr<ProjectModel> project);
     // On the generator's queue, one answer at a time.
     void answered(const graphics::Image& image, media::ImageGeneratorResult result,
                   const std::optional<foundation::Error>& error);
+    // Counts a picture stored, failed or not taken for the progress.
+    void pictureDone();
     // Ends a failed run: status 4 unless cancelled, the first error kept.
     void failWith(foundation::Error error);
     void finishOnQueue();
 
+    // Pictures stored at once; each holds its picture until written (32 MB
+    // at 3840 × 2160).
+    static constexpr long kStoresAtOnce = 3;
+
     std::shared_ptr<ProjectModel> project_;
-    KWImageProducer imageProducer_;
     std::shared_ptr<media::AssetImageGenerator> assetImageGenerator_;
     foundation::Progress progress_;
     std::atomic<int64_t> status_{kStatusUnknown};
     mutable std::mutex errorMutex_;
     std::optional<foundation::Error> error_;
-    // Touched only by the answers, which come one at a time.
+    // One slot per picture in time order, each filled by its store.
     std::vector<FramePtr> frames_;
+    foundation::DispatchSemaphore storeSlots_{kStoresAtOnce};
+    foundation::DispatchGroup stores_;
+    std::atomic<int64_t> doneCount_{0};  // pictures stored or failed
+    // Touched only by the answers, which come one at a time.
     int64_t requested_ = 0;
     int64_t answeredCount_ = 0;
 };

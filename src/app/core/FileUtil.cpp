@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/foundation/Uuid.h"
 
 #include <algorithm>
@@ -93,6 +94,13 @@ std::string FileUtil::sanitizeFileNameString(const std::string& string) {
         clean += c == ' ' ? '_' : c;
     }
     return clean;
+}
+
+std::string FileUtil::fileStemFitting(const std::string& stem, const std::string& folder, size_t moreBytes) {
+    const size_t longest = FileManager::defaultManager().longestNameBytes(folder);
+    if (stem.size() + moreBytes <= longest) return stem;
+    std::string cut = foundation::utf8ClusterPrefix(stem, longest > moreBytes ? longest - moreBytes : 0);
+    return cut.empty() ? stem : cut;
 }
 
 bool FileUtil::removeItemAtPath(const std::string& path, foundation::Error* error) {

@@ -52,6 +52,12 @@ public:
     // and turns every blank into "_".
     static std::string sanitizeFileNameString(const std::string& string);
 
+    // `stem` cut between characters so that it and `moreBytes` (its
+    // extension, what a temporary's name adds) make a name that `folder`'s
+    // file system takes; the whole stem where it fits. A folder with no room
+    // for one character of it gets the whole stem, and fails as it must.
+    static std::string fileStemFitting(const std::string& stem, const std::string& folder, size_t moreBytes);
+
     // True when nothing exists at the path; false for a folder, which stays;
     // otherwise removes the file (or symbolic link) and reports the outcome.
     static bool removeItemAtPath(const std::string& path, foundation::Error* error);

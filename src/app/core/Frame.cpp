@@ -93,22 +93,46 @@ bool Frame::isUsableFrameID(std::string_view frameID) {
            std::all_of(frameID.begin(), frameID.end(), plain);
 }
 
+namespace {
+
+// A frame ID as the user is shown it: a long one is cut short, between two
+// characters.
+std::string shownFrameID(std::string_view frameID) {
+    size_t shown = std::min<size_t>(frameID.size(), 40);
+    while (shown < frameID.size() && (static_cast<unsigned char>(frameID[shown]) & 0xC0) == 0x80) --shown;
+    return shown < frameID.size() ? std::string(frameID.substr(0, shown)) + "…" : std::string(frameID);
+}
+
+}  // namespace
+
+const std::string* Frame::storedFrameID(const Dictionary& dictionary) {
+    for (const char* key : {"FRAME_ID", "UID"})
+        if (const Value& id = dictionary.get(key); id.isString()) return &id.asString();
+    return nullptr;
+}
+
 foundation::Status Frame::checkDictionary(const Dictionary& dictionary) {
-    // The ID the frame would take (createWithDictionary); a fresh one is usable.
-    std::optional<std::string> frameID = dictionary.get("FRAME_ID").stringValue();
-    if (!frameID) frameID = dictionary.get("UID").stringValue();
-    if (frameID && !isUsableFrameID(*frameID)) {
-        // Shown to the user: a long ID is cut short, between two characters.
-        size_t shown = std::min<size_t>(frameID->size(), 40);
-        while (shown < frameID->size() && (static_cast<unsigned char>((*frameID)[shown]) & 0xC0) == 0x80) --shown;
-        const std::string cut = shown < frameID->size() ? frameID->substr(0, shown) + "…" : *frameID;
+    // A fresh ID, for an entry without one, is usable.
+    if (const std::string* frameID = storedFrameID(dictionary); frameID && !isUsableFrameID(*frameID)) {
         return foundation::Error(
             kErrorDomain, kErrorUnusableFrameID,
             foundation::localizedFormat("its list of frames names a frame “%@”, and a frame's name may only hold "
                                         "letters, digits, “-” and “_”, at most %@ of them",
-                                        {Value(cut), Value(uint64_t(kMaximumFrameIDLength))}));
+                                        {Value(shownFrameID(*frameID)), Value(uint64_t(kMaximumFrameIDLength))}));
     }
     return checkHold(dictionary);
+}
+
+bool Frame::canShareFiles(std::string_view shorter, std::string_view longer) {
+    return longer.size() > shorter.size() && longer.starts_with(shorter) && longer[shorter.size()] == '-';
+}
+
+foundation::Error Frame::sharingFramesError(std::string_view shorter, std::string_view longer) {
+    return foundation::Error(
+        kErrorDomain, kErrorFramesSharingFiles,
+        foundation::localizedFormat("its list of frames names a frame “%@” and a frame “%@”, and no frame's name "
+                                    "may begin with another frame's name followed by “-”",
+                                    {Value(shownFrameID(shorter)), Value(shownFrameID(longer))}));
 }
 
 foundation::Status Frame::checkHold(const Dictionary& dictionary) {

@@ -56,6 +56,21 @@ public:
     static constexpr size_t kMaximumFrameIDLength = 128;
     static constexpr const char* kErrorDomain = "Frame";
     static constexpr int64_t kErrorUnusableFrameID = 1;
+    static constexpr int64_t kErrorFramesSharingFiles = 2;
+    // The ID a stored entry names its frame by (createWithDictionary takes
+    // it); none when the entry names none and its frame takes a fresh one.
+    static const std::string* storedFrameID(const foundation::Dictionary& dictionary);
+    // Whether two frames of these IDs could claim one file. Layer IDs, like
+    // frame IDs, hold dashes, so a layer's file "canvas-<ID>-<layerID>.png"
+    // or ".cnv" is also the file of a layer of the frame "<ID>-<part of the
+    // layer ID>", or that frame's own strokes ("canvas-<ID>-<layerID>.cnv").
+    // Only such names fall together, whatever layers either frame has: one
+    // ID is the other's followed by "-" and anything. UUIDs, all of one
+    // length, never are.
+    static bool canShareFiles(std::string_view shorter, std::string_view longer);
+    // The refusal of a list that names two such frames (kErrorFramesSharingFiles),
+    // its description in the user's words.
+    static foundation::Error sharingFramesError(std::string_view shorter, std::string_view longer);
 
     // From the keyed-archive form, the dictionary form under kArchiveKey, read
     // through a keyed unarchiver positioned on a frame (the factory registered

@@ -153,11 +153,12 @@ std::map<std::string, std::vector<OwnFile>> ownFilesOf(const std::string& folder
         std::vector<const Reading*> claimed;
         for (const Reading& reading : all)
             if (isFrame(reading.frameID) && claims.claims(reading)) claimed.push_back(&reading);
-        // A name one frame claims alone is that frame's.
-        if (claimed.size() != 1 || !frameIDs.contains(claimed.front()->frameID)) continue;
-        const Reading& reading = *claimed.front();
-        own[std::string(reading.frameID)].push_back(
-            {names[i], reading.kind, std::string(reading.before), std::string(reading.after)});
+        // A name one frame claims alone is that frame's; one that more
+        // claim is told to each frame asked about.
+        for (const Reading* reading : claimed)
+            if (frameIDs.contains(reading->frameID))
+                own[std::string(reading->frameID)].push_back({names[i], reading->kind, std::string(reading->before),
+                                                              std::string(reading->after), claimed.size() > 1});
     }
     return own;
 }

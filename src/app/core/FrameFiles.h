@@ -18,7 +18,7 @@
 // one whose lists of layers name the layer, or cannot be read (a damaged
 // list and the layers a save could not list hold paintings too). A file
 // that two frames claim is neither's alone: a delete or a copy of one of
-// them leaves it.
+// them leaves it, and a copy says so.
 
 #include "platform/foundation/Strings.h"
 
@@ -92,13 +92,19 @@ struct OwnFile {
     std::string name;
     Kind kind;
     std::string before, after;
+    // Claimed by another frame of the folder too: whose it is cannot be
+    // told, and a copy leaves it (an opening refuses a list of two such
+    // frames, Frame::canShareFiles, but a folder may hold the pictures of
+    // frames it no longer lists, and copied frames may come from elsewhere).
+    bool shared = false;
     // Its name for the copy.
     std::string renamed(std::string_view frameID) const { return before + std::string(frameID) + after; }
 };
 
-// The files of each of `frameIDs` among a folder's `names` that no other
-// frame of the folder claims. The folder's frames are taken to be those
-// whose pictures it holds, and the frames asked about.
+// The files of each of `frameIDs` among a folder's `names`, those that
+// another frame of the folder claims too marked `shared`. The folder's
+// frames are taken to be those whose pictures it holds, and the frames
+// asked about.
 std::map<std::string, std::vector<OwnFile>> ownFilesOf(const std::string& folder, const std::vector<std::string>& names,
                                                        const FrameIDs& frameIDs);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 using foundation::Array;
@@ -47,10 +48,20 @@ FrameList::FrameList(Dictionary& dictionary, TakingEntries) {
 }
 
 foundation::Status FrameList::checkStoredDictionary(const Dictionary& dictionary) {
+    std::vector<std::string_view> ids;
     for (const Value& entry : dictionary.get(kFramesKey).asArray()) {
         if (!entry.isDictionary()) continue;
         if (foundation::Status checked = Frame::checkDictionary(entry.asDictionary()); !checked) return checked;
+        if (const std::string* id = Frame::storedFrameID(entry.asDictionary())) ids.push_back(*id);
     }
+    // Entries of one ID are one frame's (the holds of older releases). Of the
+    // characters an ID may hold "-" sorts first, so an ID followed by "-" and
+    // more sorts right after it, before any other ID it begins: comparing
+    // neighbours in order finds every pair that could share files.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (size_t i = 1; i < ids.size(); ++i)
+        if (Frame::canShareFiles(ids[i - 1], ids[i])) return Frame::sharingFramesError(ids[i - 1], ids[i]);
     return foundation::Status::success();
 }
 

@@ -33,7 +33,9 @@ public:
     struct TakingEntries {};
     FrameList(foundation::Dictionary& dictionary, TakingEntries);
     // Whether every stored entry can be read as what it says
-    // (Frame::checkDictionary); the first damaged entry's error otherwise.
+    // (Frame::checkDictionary), and no two frames could claim one file
+    // (Frame::canShareFiles); the first damaged entry's error, or the
+    // refusal of the first such pair, otherwise. Costs a sort of the IDs.
     static foundation::Status checkStoredDictionary(const foundation::Dictionary& dictionary);
 
     // The "frames.meta" dictionary form: version, banner and frames in order.

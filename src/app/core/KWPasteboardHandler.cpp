@@ -99,7 +99,7 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
     const std::vector<std::string> names = listing ? *listing : std::vector<std::string>{};
     const std::unordered_set<std::string> present(names.begin(), names.end());
     // Each frame takes the files that are its own by their whole names, and
-    // none that another frame of the source claims.
+    // none that another frame of the source claims: those are told.
     const auto own = framefiles::ownFilesOf(source, names, ids);
     for (const FramePtr& original : copied.frames) {
         const std::string& id = original->frameID();
@@ -116,9 +116,13 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
         const auto target = project->getProjectPath();
         if (!target) continue;
         std::vector<std::string> made;
-        std::vector<std::string> unread;
+        std::vector<std::string> unread, shared;
         bool whole = true;
         for (const framefiles::OwnFile& file : frameFiles) {
+            if (file.shared) {
+                shared.push_back(file.name);
+                continue;
+            }
             const std::string to = foundation::path::appending(*target, file.renamed(copy->frameID()));
             const foundation::Status copiedFile = copyFile(foundation::path::appending(source, file.name), to);
             if (copiedFile) {
@@ -143,6 +147,7 @@ KWPasteboardHandler::PasteOutcome KWPasteboardHandler::pasteFrames(const CopiedF
         if (const auto name = clip ? clip->fileName() : std::nullopt; name && present.contains(*name))
             (void)copyFile(foundation::path::appending(source, *name), foundation::path::appending(*target, *name));
         for (std::string& name : unread) outcome.unreadable.push_back({copy, source, id, std::move(name)});
+        for (std::string& name : shared) outcome.shared.push_back({copy, source, id, std::move(name)});
         outcome.frames.push_back(std::move(copy));
     }
     return outcome;

@@ -23,9 +23,10 @@ public:
 
     using FramesHandler = std::function<void(std::vector<FramePtr>)>;
 
-    // A file of a pasted frame's painting that is there but cannot be read
-    // (not a regular file, unreadable, past the read bound): it was not
-    // copied, and stays as it is where it was.
+    // A file of a pasted frame's painting that is there but was not copied,
+    // and stays as it is where it was: it cannot be read (not a regular
+    // file, unreadable, past the read bound), or another frame of its folder
+    // claims it too (framefiles::OwnFile::shared).
     struct UnreadFile {
         FramePtr pasted;            // the frame pasted without it
         std::string sourceFolder;   // where it is
@@ -37,6 +38,7 @@ public:
     struct PasteOutcome {
         std::vector<FramePtr> frames;
         std::vector<UnreadFile> unreadable;
+        std::vector<UnreadFile> shared;
     };
     using OutcomeHandler = std::function<void(PasteOutcome)>;
 

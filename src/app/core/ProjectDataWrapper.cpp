@@ -120,6 +120,19 @@ Result<std::optional<Dictionary>> readStoredFrameList(const std::string& folder,
     return readStoredDictionary(file, *bound);
 }
 
+// "frames.meta" of the folder as an opening takes it: read within its bound,
+// and with every entry, and the entries together, checked
+// (FrameList::checkStoredDictionary).
+Result<std::optional<Dictionary>> readCheckedFrameList(const std::string& folder) {
+    const std::string file = path::appending(folder, keys::kFrameListFile);
+    Result<std::optional<Dictionary>> stored = readStoredFrameList(folder, file);
+    if (stored && *stored) {
+        if (Status checked = FrameList::checkStoredDictionary(**stored); !checked)
+            return damagedFileError(file, checked.error().description, checked.error());
+    }
+    return stored;
+}
+
 Error frameListTooLongError(size_t excess) {
     return Error(kSaveRefusedDomain, EFBIG,
                  foundation::localizedFormat("the project's texts are about %@ characters longer than one project can "
@@ -175,12 +188,7 @@ std::shared_ptr<FrameList> ProjectDataWrapper::getFrameList() {
     if (frameList_) return frameList_;
     bool readFromFolder = false;
     if (auto folder = getProjectPath()) {
-        const std::string file = path::appending(*folder, keys::kFrameListFile);
-        Result<std::optional<Dictionary>> stored = readStoredFrameList(*folder, file);
-        if (stored && *stored) {
-            if (Status checked = FrameList::checkStoredDictionary(**stored); !checked)
-                stored = damagedFileError(file, checked.error().description, checked.error());
-        }
+        Result<std::optional<Dictionary>> stored = readCheckedFrameList(*folder);
         if (!stored) {
             frameListLoadError_ = stored.error();
             return nullptr;
@@ -210,8 +218,20 @@ std::shared_ptr<FrameList> ProjectDataWrapper::getFrameList() {
 
 std::optional<Error> ProjectDataWrapper::frameListOpenError() {
     if (getFrameList()) return std::nullopt;
-    const Error cause = frameListLoadError_.value_or(Error("ProjectDataWrapper", 0, ""));
-    // A frame refused for its ID is named: the list reads, but cannot be used.
+    return openErrorOf(frameListLoadError_.value_or(Error("ProjectDataWrapper", 0, "")));
+}
+
+std::optional<Error> ProjectDataWrapper::frameListRefusal() {
+    const std::optional<std::string> folder = getProjectPath();
+    if (frameList_ || !folder) return std::nullopt;
+    Result<std::optional<Dictionary>> stored = readCheckedFrameList(*folder);
+    if (stored) return std::nullopt;
+    return openErrorOf(stored.error());
+}
+
+Error ProjectDataWrapper::openErrorOf(const Error& cause) {
+    // A frame refused for its ID, or two frames that could claim one file,
+    // are named: the list reads, but cannot be used.
     const std::shared_ptr<const Error>& entry = cause.underlying;
     const std::string text =
         entry && entry->domain == Frame::kErrorDomain

@@ -52,7 +52,8 @@ public:
     std::optional<foundation::Dictionary> getMetaData();
     // The frame list; nullptr while "frames.meta" cannot be read (damaged,
     // a hold count out of range, a frame ID that could name other files
-    // (Frame::isUsableFrameID), holding what could never be saved again,
+    // (Frame::isUsableFrameID), two frames that could claim one file
+    // (Frame::canShareFiles), holding what could never be saved again,
     // or larger than its folder's bound, maximumFrameListBytes);
     // frameListLoadError() says why.
     //
@@ -97,6 +98,11 @@ public:
     // by its name, in words a user understands (the file and the system's
     // reason stay as the underlying error). None when it reads.
     std::optional<foundation::Error> frameListOpenError();
+    // The same for a list not taken yet, read and checked as an opening
+    // would, without taking it: nothing is swept or finished, and a second
+    // read follows when the project opens. For an import, which lists no
+    // project that cannot open.
+    std::optional<foundation::Error> frameListRefusal();
 
     // Every save reports what went wrong; a file that could not be read is
     // never overwritten (that is a failure too). A new project whose list
@@ -228,6 +234,8 @@ protected:
 
 private:
     bool hasProjectPath() const { return getProjectPath().has_value(); }
+    // Why the frame list cannot be read, told as frameListOpenError tells it.
+    foundation::Error openErrorOf(const foundation::Error& cause);
     // The first save's rule: a new project gets its folder once its list holds
     // more than the capture slot. False when there is nothing to write yet.
     foundation::Result<bool> prepareFolderForSave();

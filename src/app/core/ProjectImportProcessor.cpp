@@ -210,6 +210,8 @@ std::string ProjectImportProcessor::failureReason(const Error& error) {
                 return foundation::localized("The project list could not be saved.");
             case kErrorStopped:
                 return foundation::localized("The application quit before it was imported.");
+            case kErrorFrameListRefused:
+                return error.description;
             default:
                 break;
         }
@@ -274,6 +276,11 @@ bool ProjectImportProcessor::importProjectAtPath(const std::string& archive, Err
     if (!SSZipArchive::unzipFileAtPath(archive, aside->path(), true, std::string(), &failure, &stopper) ||
         !settleProjectFolder(aside->path(), &failure))
         return fail(nullptr, failure);
+    // A project that would not open is no project to list: refused in the
+    // opening's words, and the folder built aside goes with `aside`.
+    if (const auto refused = ProjectModel::create(aside->path())->frameListRefusal())
+        return fail(nullptr, Error(kErrorDomain, kErrorFrameListRefused, refused->description,
+                                   std::make_shared<Error>(*refused)));
     if (foundation::Status flushed = aside->flush(); !flushed) return fail(nullptr, flushed.error());
     // Once the application quits, nobody lists the project any more.
     if (gImportsStopped) return fail(nullptr, stoppedError());

@@ -7,9 +7,9 @@
 // itself: the archive is unpacked into a folder built aside
 // (ProjectBuiltAside); unless that folder then holds a readable
 // "kelbrin.meta" (directly, or inside the archive's one top-level folder,
-// which is moved up), is moved into place under a fresh project name and the
-// project list with the new project has been saved, the folder is removed
-// again. What a kill leaves is swept at the next start.
+// which is moved up) and no frame list that an opening refuses, is moved
+// into place under a fresh project name and the project list with the new
+// project has been saved, the folder is removed again. What a kill leaves is swept at the next start.
 //
 // The archive itself is the user's file and is only read. The one exception
 // is the application's own "Import" inbox, whose archives are consumed: an
@@ -38,6 +38,9 @@ public:
         kErrorFileNotFound = 2,  // nothing at the archive's path
         kErrorListNotSaved = 3,  // the project list with the new project could not be saved
         kErrorStopped = 4,       // imports were stopped (the application quits)
+        // An opening would refuse the project's frame list; the description
+        // is the opening's (ProjectDataWrapper::frameListOpenError).
+        kErrorFrameListRefused = 5,
     };
 
     // The inbox of archives: "Import" in the documents folder.
@@ -64,8 +67,9 @@ public:
     static bool holdsProject(const std::string& archive);
 
     // One sentence that names what went wrong with an archive, for the user:
-    // not found, not a zip file, damaged, holds no project, storage full, or
-    // the project list could not be saved.
+    // not found, not a zip file, damaged, holds no project, a project that
+    // would not open (the opening's words), storage full, or the project
+    // list could not be saved.
     static std::string failureReason(const foundation::Error& error);
 
     // Imports on a global queue of default priority and then calls the

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -72,7 +73,7 @@ std::string saveFailureText(const std::string& what, const foundation::Error& fa
 }
 
 std::string projectCalled(const std::string& name) {
-    return foundation::localizedFormat("The project “%@”", {foundation::Value(name)});
+    return foundation::localizedFormat("The project “%@”", {foundation::Value(foundation::shortenedForMessage(name))});
 }
 
 foundation::Error saveFailureError(const std::string& what, const foundation::Error& failure) {

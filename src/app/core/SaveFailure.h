@@ -23,7 +23,8 @@ std::string saveFailureReason(const foundation::Error& failure);
 // "<what> could not be saved: <why>."
 std::string saveFailureText(const std::string& what, const foundation::Error& failure);
 
-// "The project “<name>”", for saveFailureText.
+// "The project “<name>”", for saveFailureText; a long name shortened as
+// messages show names.
 std::string projectCalled(const std::string& name);
 
 // The same failure with saveFailureText as its description, the original as

@@ -189,15 +189,18 @@ std::string saveFailureMessage(ProjectModel& project, const Error& error) {
 
 Error pasteIncompleteError() { return Error("FrameEditor", 2090, foundation::localized(kPasteIncompleteText)); }
 
-std::optional<Error> pastedPaintingsUnreadError(const FrameList& list,
-                                                const std::vector<KWPasteboardHandler::UnreadFile>& unread,
-                                                bool framesMissing) {
-    if (unread.empty()) return std::nullopt;
-    // The parts of each frame, the frames in the order they came.
+namespace {
+
+// "frame 2 (the layer “Sky”); frame 3 (the list of layers)": the parts of
+// each frame, each once (a layer has two files), the frames in the order
+// they came.
+std::string pastedPartsText(const FrameList& list, const std::vector<KWPasteboardHandler::UnreadFile>& files) {
     std::vector<std::pair<FramePtr, std::vector<std::string>>> frames;
-    for (const KWPasteboardHandler::UnreadFile& file : unread) {
+    for (const KWPasteboardHandler::UnreadFile& file : files) {
         if (frames.empty() || frames.back().first != file.pasted) frames.push_back({file.pasted, {}});
-        frames.back().second.push_back(painterfiles::partOfFile(file.sourceFolder, file.sourceFrameID, file.fileName));
+        std::vector<std::string>& parts = frames.back().second;
+        std::string part = painterfiles::partOfFile(file.sourceFolder, file.sourceFrameID, file.fileName);
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(std::move(part));
     }
     std::string text;
     for (const auto& [frame, parts] : frames) {
@@ -206,11 +209,28 @@ std::optional<Error> pastedPaintingsUnreadError(const FrameList& list,
         text += (text.empty() ? "" : "; ") + foundation::localizedFormat("frame %@ (%@)", {foundation::Value(place),
                                                                           foundation::Value(painterfiles::partsText(parts))});
     }
-    std::string message = foundation::localizedFormat(
-        "The frames were pasted, but part of their painting cannot be read: %@. That part was not copied and was "
-        "left as it is.",
-        {foundation::Value(text)});
-    if (framesMissing) message += " " + foundation::localized(kPasteIncompleteText);
+    return text;
+}
+
+}  // namespace
+
+std::optional<Error> pastedPaintingsUnreadError(const FrameList& list, const KWPasteboardHandler::PasteOutcome& outcome,
+                                                bool framesMissing) {
+    if (outcome.unreadable.empty() && outcome.shared.empty()) return std::nullopt;
+    std::vector<std::string> sentences;
+    if (!outcome.unreadable.empty())
+        sentences.push_back(foundation::localizedFormat(
+            "The frames were pasted, but part of their painting cannot be read: %@. That part was not copied and "
+            "was left as it is.",
+            {foundation::Value(pastedPartsText(list, outcome.unreadable))}));
+    if (!outcome.shared.empty())
+        sentences.push_back(foundation::localizedFormat(
+            "The frames were pasted, but part of their painting is in files that another frame of their project "
+            "claims too: %@. That part was not copied and was left as it is.",
+            {foundation::Value(pastedPartsText(list, outcome.shared))}));
+    if (framesMissing) sentences.push_back(foundation::localized(kPasteIncompleteText));
+    std::string message;
+    for (const std::string& sentence : sentences) message += (message.empty() ? "" : " ") + sentence;
     return Error("FrameEditor", 2091, message);
 }
 

@@ -108,12 +108,13 @@ std::string saveFailureMessage(ProjectModel& project, const foundation::Error& e
 
 // The error of a paste that delivered fewer frames than were counted.
 foundation::Error pasteIncompleteError();
-// The error of a paste whose frames came without what of their paintings
-// could not be read, said once: each frame by its place in the list, the
-// parts in the painter's words; with `framesMissing` it also says what
-// pasteIncompleteError says. None when everything was read.
+// The error of a paste whose frames came without part of their paintings
+// (what could not be read, what another frame claims too), said once: each
+// frame by its place in the list, the parts in the painter's words; with
+// `framesMissing` it also says what pasteIncompleteError says. None when
+// everything came.
 std::optional<foundation::Error> pastedPaintingsUnreadError(const FrameList& list,
-                                                            const std::vector<KWPasteboardHandler::UnreadFile>& unread,
+                                                            const KWPasteboardHandler::PasteOutcome& outcome,
                                                             bool framesMissing);
 
 // Whether the project can still save its list with `frames` added (tried in

@@ -204,7 +204,7 @@ void FrameEditorViewController::pasteFrames(int64_t location) {
             self->hideNotification();
             const bool missing = static_cast<int64_t>(frames.size()) != expected;
             auto list = self->project_->getFrameList();
-            if (auto unread = list ? frameeditor::pastedPaintingsUnreadError(*list, outcome.unreadable, missing)
+            if (auto unread = list ? frameeditor::pastedPaintingsUnreadError(*list, outcome, missing)
                                    : std::nullopt)
                 self->showError(*unread);
             else if (missing)

@@ -1,5 +1,6 @@
 #include "app/render/MovieRenderer.h"
 
+#include "app/core/FileUtil.h"
 #include "app/core/MovieResolution.h"
 #include "app/render/TollivarMovieRenderer.h"
 #include "platform/foundation/AtomicFile.h"
@@ -148,7 +149,13 @@ std::string MovieRenderer::exportURLNamed(const MovieExportType& type, const std
     if (!std::filesystem::is_directory(folder, ignored)) std::filesystem::create_directories(folder, ignored);
     // What a killed render left in the folder goes before the next one.
     (void)foundation::removeAbandonedTemporaries(folder);
-    return foundation::path::appending(folder, name + "." + type.extension());
+    // A project's name may be longer than a file name can be: the name is
+    // cut to what the folder holds, beside the extension and the room the
+    // output's temporary name needs.
+    const std::string extension = "." + type.extension();
+    const std::string stem =
+        FileUtil::fileStemFitting(name, folder, extension.size() + foundation::kTemporaryNameExtraBytes);
+    return foundation::path::appending(folder, stem + extension);
 }
 
 graphics::Size MovieRenderer::getMaximumResolutionAvailable() {

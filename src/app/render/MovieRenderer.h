@@ -119,7 +119,9 @@ public:
     // The output's path: the project's cache folder (created when missing;
     // a failure shows when the output is written) and the project's
     // sanitised name, or "My_Stop_Ziruru_Movie" when it has none that
-    // survives sanitising, with the type's extension. Main thread.
+    // survives sanitising, with the type's extension; a name too long for
+    // the folder's file system is cut between characters to fit, with room
+    // left for the output's temporary name. Main thread.
     std::string getExportURLForExportType(const MovieExportType& type);
 
     int64_t status() const { return status_.load(); }

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,7 +74,8 @@ std::optional<std::string> notEnoughSpaceText(const std::string& name, uint64_t 
         free = std::to_string(freeBytes) + " bytes";
     }
     return foundation::localizedFormat(
-        "There is not enough space for \u201C%@\u201D: it needs at least %@, and %@ are free.", {name, needed, free});
+        "There is not enough space for \u201C%@\u201D: it needs at least %@, and %@ are free.",
+        {foundation::shortenedForMessage(name), needed, free});
 }
 
 foundation::Status checkSpaceFor(const std::string& target, uint64_t neededBytes, const std::string& domain,

@@ -44,10 +44,11 @@ foundation::Status checkSpaceFor(const std::string& target, uint64_t neededBytes
                                  int64_t code);
 
 // "There is not enough space for “NAME”: it needs at least N, and F are
-// free." when `neededBytes` exceed `freeBytes`; none when they fit. The
-// figures are file sizes as the screens show them; where those read the
-// same, both are given in the needed size's unit with the fewest decimals
-// that tell them apart, or in bytes, each truncated.
+// free." (NAME shortened as messages show names) when `neededBytes` exceed
+// `freeBytes`; none when they fit. The figures are file sizes as the
+// screens show them; where those read the same, both are given in the
+// needed size's unit with the fewest decimals that tell them apart, or in
+// bytes, each truncated.
 std::optional<std::string> notEnoughSpaceText(const std::string& name, uint64_t neededBytes, uint64_t freeBytes);
 
 // Removes what is at `target` (an earlier output) and moves the temporary

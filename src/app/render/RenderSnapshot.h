@@ -20,7 +20,8 @@
 struct RenderSnapshot {
     ExpandedFrames frames;
     KWImageProducer::PictureSettings pictures;
-    // The output file's name without extension (outputNameOf).
+    // The output file's name without extension (outputNameOf), whole: the
+    // output's path cuts it to what its folder holds.
     std::string outputName;
     // What each card frame of the movie shows, for a render that draws its
     // cards anew.

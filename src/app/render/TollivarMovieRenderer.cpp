@@ -172,7 +172,7 @@ std::optional<Error> TollivarMovieRenderer::openWriterAt(Session& session, const
 
     media::CompositionPtr composition;
     media::AudioMixPtr mix;
-    KWAudioMuxer muxer(project());
+    KWAudioMuxer muxer(project(), KWAudioMuxer::Timeline::Movie);
     muxer.prepareAVMutableComposition(composition, mix);
     // A sound that cannot be read is silence in the movie: the finish says so.
     const auto& unreadable = muxer.unreadableClips();
@@ -191,9 +191,9 @@ std::optional<Error> TollivarMovieRenderer::openWriterAt(Session& session, const
 }
 
 foundation::Status TollivarMovieRenderer::checkMovieFits(const Session& session, const std::string& url) const {
-    const int64_t movieEnd = KWAudioMuxer::movieEndMilliseconds(session.totalFrames, session.fps);
+    // Frame 0 is shown twice; the sound lasts as long as the pictures.
+    const int64_t movieEnd = KWAudioMuxer::renderedMovieEndMilliseconds(session.totalFrames, session.fps);
     const __int128 soundFrames = (__int128(movieEnd) * media::AudioMixReader::kSampleRate + 999) / 1000;  // rounded up
-    // Frame 0 is shown twice.
     const __int128 pictures = __int128(session.totalFrames) + 1;
     if (soundFrames > kMaximumSoundFrames || pictures > kMaximumPictures) {
         // Whole minutes: the movie's rounded up, the limit's down.

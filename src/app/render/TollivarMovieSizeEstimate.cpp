@@ -191,7 +191,7 @@ std::optional<double> TollivarMovieRenderer::estimatedBytes(const EstimateBasis&
     const double ceiling =
         double(settings.averageBitRate) / 8 * (double(pictures.count()) / double(settings.frameRate) + 1);
     videoBytes = std::min(videoBytes, ceiling);
-    const double soundSeconds = double(KWAudioMuxer::movieEndMilliseconds(total, snapshot.pictures.fps)) / 1000;
+    const double soundSeconds = double(KWAudioMuxer::renderedMovieEndMilliseconds(total, snapshot.pictures.fps)) / 1000;
     const double soundBytes =
         soundSeconds * media::AudioMixReader::kSampleRate * media::AudioMixReader::kChannelCount * 2;
     const double containerBytes = kContainerBytes + kContainerBytesPerPicture * double(pictures.count()) +

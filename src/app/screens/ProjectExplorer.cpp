@@ -447,14 +447,23 @@ void ProjectExplorer::documentPickerDidPickDocumentAtURL(library::DocumentPicker
     importHud_ = hud;
 
     auto weak = foundation::weakFrom(this);
-    ProjectImportProcessor().importProjectAtUrl(url, [weak, hud](bool imported) {
-        foundation::DispatchQueue::main().async([weak, hud, imported] {
+    ProjectImportProcessor().importProjectAtUrl(url, [weak, hud](const std::optional<foundation::Error>& error) {
+        foundation::DispatchQueue::main().async([weak, hud, error] {
             auto self = weak.lock();
+            const bool imported = !error;
             if (imported) {
                 foundation::NotificationCenter::defaultCenter().post(kDidImportProjectNotification, self.get());
             }
             // A browser that went away meanwhile took its HUD with it.
             if (!self || self->importHud_ != hud) return;
+            // A project that would not open is no problem of copying: the
+            // user reads why, as long as it takes.
+            if (error && error->domain == ProjectImportProcessor::kErrorDomain &&
+                error->code == ProjectImportProcessor::kErrorFrameListRefused) {
+                hud->dismiss();
+                self->showAlert(ProjectImportProcessor::failureReason(*error));
+                return;
+            }
             hud->dismissAfterTime = 3.0;
             hud->updateCaption(foundation::localized(imported ? kImportSucceededCaption : kImportFailedCaption));
         });

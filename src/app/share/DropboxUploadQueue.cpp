@@ -5,6 +5,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,11 +42,7 @@ std::string dropboxPathForTitle(const std::string& title, const std::string& ext
         printable += byte < 0x20 || byte == 0x7F ? ' ' : c;
     }
     std::string name = FileUtil::sanitizeFileNameString(printable);
-    if (name.size() > kMaxNameBytes) {
-        size_t end = kMaxNameBytes;
-        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-        name.resize(end);
-    }
+    name = foundation::utf8ClusterPrefix(name, kMaxNameBytes);
     if (name.find_first_not_of('_') == std::string::npos) name = kDefaultName;
     return "/" + name + (extension.empty() ? "" : "." + extension);
 }

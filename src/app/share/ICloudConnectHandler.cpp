@@ -1,6 +1,7 @@
 #include "app/share/ICloudConnectHandler.h"
 
 #include "app/core/BundleImage.h"
+#include "app/core/FileUtil.h"
 #include "app/core/ProjectDataWrapper.h"
 #include "app/render/ProjectExportRenderer.h"
 #include "app/render/SingleImagesExportRenderer.h"
@@ -51,7 +52,7 @@ std::string ICloudConnectHandler::fileStemForName(const std::string& name) {
     // A leading dot would hide the file; spaces at either end are easily lost.
     const size_t first = stem.find_first_not_of(". ");
     stem = first == std::string::npos ? std::string() : stem.substr(first);
-    stem = foundation::utf8Prefix(stem, kMaxStemBytes);
+    stem = foundation::utf8ClusterPrefix(stem, kMaxStemBytes);
     stem.erase(stem.find_last_not_of(' ') + 1);
     return stem.empty() ? ProjectDataWrapper::getDefaultName() : stem;
 }
@@ -88,22 +89,27 @@ std::string ICloudConnectHandler::notSavedText(const std::string& item, const st
             reason = foundation::localizedFormat("\"%@\" is a file, not a folder", {where});
         }
     }
-    return foundation::localizedFormat(kNotSavedFormat, {item, folder, reason});
+    return foundation::localizedFormat(kNotSavedFormat, {foundation::shortenedForMessage(item), folder, reason});
 }
 
 void ICloudConnectHandler::uploadFile(const std::string& path, const std::string&, const std::string&,
                                       const std::string& typeIdentifier) {
     const std::string folder = saveFolder();
-    const std::string stem = fileStemForName(project_ ? project_->getName() : std::string());
+    const std::string name = fileStemForName(project_ ? project_->getName() : std::string());
     // The pictures' folder is a folder: its cache extension means nothing to a user.
     const std::string extension =
         typeIdentifier == SingleImagesExportRenderer::kUTI ? std::string() : foundation::path::extension(path);
     std::weak_ptr<ConnectHandler> weak = weak_from_this();
-    const std::string item = extension.empty() ? stem : stem + "." + extension;
-    foundation::DispatchQueue::global().async([weak, path, folder, stem, extension, item] {
+    foundation::DispatchQueue::global().async([weak, path, folder, name, extension] {
+        auto& files = foundation::FileManager::defaultManager();
+        const foundation::Status made = files.createDirectory(folder, true);
+        // The name with a number and the extension, as the folder's file
+        // system takes it.
+        const std::string stem = FileUtil::fileStemFitting(
+            name, folder, kFreeNameSuffixBytes + (extension.empty() ? 0 : 1 + extension.size()));
+        const std::string item = extension.empty() ? stem : stem + "." + extension;
         auto save = [&]() -> foundation::Result<std::string> {
-            auto& files = foundation::FileManager::defaultManager();
-            if (foundation::Status made = files.createDirectory(folder, true); !made) return made.error();
+            if (!made) return made.error();
             // What a save cut short by a crash left is taken away first.
             (void)foundation::removeAbandonedTemporaries(folder);
             return files.copyItemUnderFreeName(path, folder, stem, extension);

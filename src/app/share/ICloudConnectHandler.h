@@ -31,6 +31,8 @@ public:
     static inline const char* kNotSavedFormat = "\"%@\" could not be saved in \"%@\": %@.";
     // Room left in a file name for " 9999" and the longest extension.
     static constexpr size_t kMaxStemBytes = 200;
+    // What the number of a name taken already adds: " 9999".
+    static constexpr size_t kFreeNameSuffixBytes = 5;
 
     std::string activityType() const override { return kActivityType; }
     std::string activityTitle() const override;
@@ -49,14 +51,15 @@ public:
     // <documents>/<application name>; not created.
     static std::string saveFolder();
     // A project's name as the start of a file name: no slashes or control
-    // characters, no leading dot or space, at most kMaxStemBytes bytes; the
-    // default project name when nothing is left.
+    // characters, no leading dot or space, at most kMaxStemBytes bytes cut
+    // between characters; the default project name when nothing is left.
+    // A save cuts it further where its folder holds shorter names.
     static std::string fileStemForName(const std::string& name);
-    // Why `item` (a file or folder name), copied from `rendered`, could not
-    // be saved in `folder`, as the user reads it: kNotSavedFormat with the
-    // file system's reason in plain words (the rendered file gone, a
-    // read-only disk, no permission, a full disk, a file where a folder
-    // should be, else the system's own words).
+    // Why `item` (a file or folder name, shown as messages show names),
+    // copied from `rendered`, could not be saved in `folder`, as the user
+    // reads it: kNotSavedFormat with the file system's reason in plain
+    // words (the rendered file gone, a read-only disk, no permission, a full
+    // disk, a file where a folder should be, else the system's own words).
     static std::string notSavedText(const std::string& item, const std::string& rendered, const std::string& folder,
                                     const foundation::Error& cause);
     // What the last save wrote.

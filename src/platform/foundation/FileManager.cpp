@@ -5,6 +5,7 @@
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TemporaryClaim.h"
 #include "platform/foundation/TreeRemoval.h"
+#include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,7 +187,7 @@ void collectSubpaths(const std::string& root, const std::string& relative, std::
 }  // namespace
 
 Error fileSystemError(int errnoValue, const std::string& path, bool writing) {
-    const std::string name = "\u201C" + displayName(path) + "\u201D";
+    const std::string name = "\u201C" + shortenedForMessage(displayName(path)) + "\u201D";
     auto underlying = std::make_shared<const Error>(Error::posix(errnoValue, path));
     int64_t code;
     std::string description;
@@ -440,6 +441,11 @@ Result<uint64_t> FileManager::freeSpace(const std::string& path) const {
     struct statvfs info;
     if (::statvfs(path.c_str(), &info) != 0) return fileSystemError(errno, path, false);
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+size_t FileManager::longestNameBytes(const std::string& folder) const {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? std::min<size_t>(size_t(longest), NAME_MAX) : NAME_MAX;
 }
 
 }  // namespace foundation

@@ -42,7 +42,9 @@ inline constexpr uint32_t kOwnFolderMode = 0755;
 // The file-system error for a failed operation on `path`, from the errno the
 // operating system gave. `writing` picks between the read and the write codes
 // where the platform distinguishes them (a missing file is 260 when reading,
-// 4 otherwise; a full device is always 640).
+// 4 otherwise; a full device is always 640). The text names the item as
+// messages show names (shortenedForMessage); the POSIX error underneath
+// keeps the whole path.
 Error fileSystemError(int errnoValue, const std::string& path, bool writing);
 
 // The one test of whether a failure means the storage is full, for every
@@ -177,6 +179,10 @@ public:
 
     // Bytes available to this user on the file system that holds the path.
     Result<uint64_t> freeSpace(const std::string& path) const;
+
+    // How many bytes a name of an item in `folder` may have on its file
+    // system, at most NAME_MAX (255); NAME_MAX where the folder cannot be asked.
+    size_t longestNameBytes(const std::string& folder) const;
 
 private:
     FileManager() = default;

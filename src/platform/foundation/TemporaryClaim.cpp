@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kPartial = ".partial";
 constexpr size_t kUuidLength = 36;
+static_assert(kTemporaryNameExtraBytes == 1 + kPartial.size() + 1 + kUuidLength);
 // A sweep that takes a fresh temporary away before its writer holds it is
 // rare; the next fresh name is all but certain to be held first.
 constexpr int kCreateAttempts = 8;

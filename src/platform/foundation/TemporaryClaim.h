@@ -16,6 +16,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/HeldPath.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ public:
 private:
     using HeldPath::HeldPath;
 };
+
+// How many bytes a temporary's name has beyond its target's ("." and
+// ".partial-<UUID>"): a target's name must leave that much room in what its
+// folder holds for the target to be written at all.
+inline constexpr size_t kTemporaryNameExtraBytes = 1 + 9 + 36;
 
 // The target's name for a temporary's name, ".NAME.partial-<UUID>" (or
 // ".NAME.partial", as writers named theirs before claims); none for any

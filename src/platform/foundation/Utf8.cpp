@@ -1,7 +1,10 @@
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 
 namespace foundation {
 
@@ -72,18 +75,76 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
     }
 }
 
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The start of the character `at` lies in (`at` itself at the text's end).
+size_t characterStartAtOrBefore(std::string_view text, size_t at) {
+    while (at > 0 && at < text.size() && isContinuationByte(text[at])) --at;
+    return at;
+}
+
+size_t characterStartAtOrAfter(std::string_view text, size_t at) {
+    while (at < text.size() && isContinuationByte(text[at])) ++at;
+    return at;
+}
+
+// Bytes on either side of an offset that the break rules read to decide
+// whether a cluster ends there: a few characters each way. A cluster longer
+// than that (a letter under dozens of accents) is cut between its code
+// points instead.
+constexpr size_t kClusterWindowBytes = 64;
+
+// The cluster boundary nearest to `at` (a character's start) on its side:
+// at or before it, or at or after it when `after`.
+size_t clusterBoundary(std::string_view text, size_t at, bool after) {
+    if (at == 0 || at >= text.size()) return at;
+    const size_t from = characterStartAtOrBefore(text, at > kClusterWindowBytes ? at - kClusterWindowBytes : 0);
+    const size_t to = characterStartAtOrAfter(text, std::min(text.size(), at + kClusterWindowBytes));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocalUTextPointer window(
+        utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status));
+    icu::LocalUBreakIteratorPointer clusters(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    if (U_SUCCESS(status)) ubrk_setUText(clusters.getAlias(), window.getAlias(), &status);
+    if (U_FAILURE(status)) return at;
+    const auto local = static_cast<int32_t>(at - from);
+    int32_t found = local;
+    if (!ubrk_isBoundary(clusters.getAlias(), local))
+        found = after ? ubrk_following(clusters.getAlias(), local) : ubrk_preceding(clusters.getAlias(), local);
+    // The window's own ends are boundaries to the iterator, but only the
+    // text's ends surely are.
+    const bool sure =
+        found != UBRK_DONE && (found > 0 || from == 0) && (static_cast<size_t>(found) < to - from || to == text.size());
+    return sure ? from + static_cast<size_t>(found) : at;
+}
+
+}  // namespace
+
 std::string utf8Prefix(std::string_view text, size_t limit) {
     if (text.size() <= limit) return std::string(text);
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return std::string(text.substr(0, end));
+    return std::string(text.substr(0, characterStartAtOrBefore(text, limit)));
+}
+
+std::string utf8ClusterPrefix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    const size_t end = characterStartAtOrBefore(text, limit);
+    const size_t cluster = clusterBoundary(text, end, false);
+    return std::string(text.substr(0, cluster > 0 ? cluster : end));
+}
+
+std::string shortenedForMessage(std::string_view name) {
+    if (name.size() <= kMessageNameBytes) return std::string(name);
+    static constexpr std::string_view kEllipsis = "\u2026";
+    constexpr size_t kEndBytes = kMessageNameBytes / 4;
+    const size_t tail = clusterBoundary(name, characterStartAtOrAfter(name, name.size() - kEndBytes), true);
+    return utf8ClusterPrefix(name, kMessageNameBytes - kEndBytes - kEllipsis.size()) + std::string(kEllipsis) +
+           std::string(name.substr(tail));
 }
 
 std::string utf8Suffix(std::string_view text, size_t limit) {
     if (text.size() <= limit) return std::string(text);
-    size_t start = text.size() - limit;
-    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
-    return std::string(text.substr(start));
+    return std::string(text.substr(characterStartAtOrAfter(text, text.size() - limit)));
 }
 
 bool isXmlCharacter(uint32_t c) {

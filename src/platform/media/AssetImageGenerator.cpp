@@ -61,6 +61,10 @@ Outcome failure(foundation::Error error) {
 // requests that go forward in time keep decoding where the last one ended.
 class AssetImageGenerator::Engine {
 public:
+    // Read from any thread.
+    std::atomic<int64_t> packetsDecoded_{0};
+    std::atomic<size_t> peakBytesHeld_{0};
+
     explicit Engine(const Asset& asset) : asset_(asset) {
         if (auto track = asset.firstVideoTrack()) transform_ = track->preferredTransform;
     }
@@ -148,8 +152,11 @@ private:
         // file: start a little before the target so none is missed.
         const double margin = (decoder_->reorderDelay() + 2) * decoder_->frameDuration();
         const double start = std::max(0.0, wanted.target - margin);
+        // Going on beats a seek unless the seek skips packets not read yet:
+        // those read since are decoded once, whatever comes.
+        const double reached = std::max(last_ ? last_->seconds : 0.0, decoder_->latestPacketRead().value_or(0.0));
         const bool continues = last_ && !atEnd_ && last_->seconds <= wanted.target &&
-                               decoder_->keyframeAtOrBefore(start) <= last_->seconds + 1e-9;
+                               decoder_->keyframeAtOrBefore(start) <= reached + 1e-9;
         if (!continues) {
             if (auto status = decoder_->seek(start); !status) {
                 outcomes_[index] = failure(status.error());
@@ -174,6 +181,7 @@ private:
         while (!outcomes_[index]) {
             if (cancelled()) return;
             auto decoded = decoder_->next(wanted_);
+            packetsDecoded_ = decoder_->packetsSent();
             if (!decoded) {
                 outcomes_[index] = failure(decoded.error());
                 last_.reset();
@@ -250,6 +258,7 @@ private:
                 return;
             }
             aheadBytes_ += bytes;
+            peakBytesHeld_ = std::max(peakBytesHeld_.load(), aheadBytes_);
             outcome.heldBytes = bytes;
         }
         outcome.result = ImageGeneratorResult::Succeeded;
@@ -326,6 +335,10 @@ void AssetImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> re
 }
 
 void AssetImageGenerator::cancelAllImageGeneration() { generation_->fetch_add(1); }
+
+AssetImageGenerator::Work AssetImageGenerator::work() const {
+    return {engine_->packetsDecoded_.load(), engine_->peakBytesHeld_.load()};
+}
 
 foundation::Result<graphics::Image> AssetImageGenerator::copyImageAtTime(MediaTime requestedTime,
                                                                          MediaTime* actualTime) {

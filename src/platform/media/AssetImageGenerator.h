@@ -11,9 +11,11 @@
 // Asynchronous requests run on the generator's own serial queue; their
 // answers come on that queue, one per requested time, in the order the
 // times were given. Frames are decoded forward from a keyframe and shared
-// between requests, so a batch in any order costs about one pass over the
-// part of the movie it covers. Cancelling answers every outstanding time
-// with Cancelled.
+// between requests: a batch in time order is one pass over the part of the
+// movie it covers, each answer given as the pass reaches its frame. A batch
+// in another order holds the frames found ahead of their turn, within a
+// budget; past it, a request waits for a pass of its own. Cancelling
+// answers every outstanding time with Cancelled.
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
@@ -70,6 +72,15 @@ public:
 
     // The queue the answers come on.
     const foundation::DispatchQueue& queue() const { return queue_; }
+
+    // The work done so far, for callers that measure it: the packets handed
+    // to the decoder, and the most bytes of decoded frames held at once for
+    // answers not yet due.
+    struct Work {
+        int64_t packetsDecoded = 0;
+        size_t peakBytesHeld = 0;
+    };
+    Work work() const;
 
 private:
     struct Request;

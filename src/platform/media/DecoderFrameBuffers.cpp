@@ -1,5 +1,7 @@
 #include "platform/media/DecoderFrameBuffers.h"
 
+#include "platform/media/VideoPictureLimits.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -49,8 +51,20 @@ void DecoderFrameBuffers::serve(AVCodecContext& codec) {
 #endif
 }
 
+std::optional<std::pair<int, int>> DecoderFrameBuffers::refusedPicture() const {
+    const uint64_t refused = refused_.load();
+    if (refused == 0) return std::nullopt;
+    return std::pair{static_cast<int>(refused >> 32), static_cast<int>(refused & 0xffffffffu)};
+}
+
 int DecoderFrameBuffers::getBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     auto* buffers = static_cast<DecoderFrameBuffers*>(codec->opaque);
+    if (buffers && !videoPictureFits(frame->width, frame->height)) {
+        uint64_t none = 0;
+        buffers->refused_.compare_exchange_strong(
+            none, uint64_t(uint32_t(frame->width)) << 32 | uint32_t(frame->height));
+        return AVERROR(ERANGE);
+    }
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     // Codecs that cannot decode into buffers of ours, palettes and hardware
     // frames keep FFmpeg's way.

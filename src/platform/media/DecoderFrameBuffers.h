@@ -8,10 +8,18 @@
 // These buffers come straight from the kernel, already zero, with their
 // pages mapped in one call, and are reused as FFmpeg's are once returned.
 // The planes are laid out as FFmpeg lays out its own.
+//
+// A picture past the media layer's limit (VideoPictureLimits.h) gets no
+// buffer, whatever the file said of its size before: the decoder fails it,
+// and the size refused is kept for the decoder's user to report.
 
 #include "platform/media/FFmpeg.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace media::detail {
 
@@ -27,10 +35,16 @@ public:
     // memory until released.
     void serve(AVCodecContext& codec);
 
+    // The size of the first picture refused for being too large; none
+    // while every picture fitted.
+    std::optional<std::pair<int, int>> refusedPicture() const;
+
 private:
     static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
     int fill(AVCodecContext& codec, AVFrame& frame);
 
+    // Width and height in one word, written once by a decoding thread.
+    std::atomic<uint64_t> refused_{0};
     std::mutex mutex_;
     // One pool for one picture shape; a new shape starts a new pool.
     AVBufferPool* pool_ = nullptr;

@@ -1,9 +1,13 @@
 #include "platform/media/FFmpeg.h"
 
 #include "platform/foundation/RegularFile.h"
+#include "platform/media/VideoPictureLimits.h"
 
 #include <mutex>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -70,8 +74,25 @@ foundation::Result<FormatContextPtr> openInput(const std::string& path) {
     if (int status = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); status < 0)
         return mediaError(status, "Cannot open " + path);
     FormatContextPtr format(raw);
-    if (int status = avformat_find_stream_info(raw, nullptr); status < 0)
-        return mediaError(status, "Cannot read the tracks of " + path);
+    // Learning the tracks decodes their first pictures: none past the limit
+    // (the decoder measures rows rounded up to its SIMD width, hence the
+    // allowance). Such a movie is told by its size, not decoded; where the
+    // decoder could not take a picture at all it forgets the size, and the
+    // one the header gave stays.
+    std::vector<AVDictionary*> options(raw->nb_streams, nullptr);
+    std::vector<std::pair<int, int>> headerSizes;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        av_dict_set_int(&options[i], "max_pixels", kMaximumVideoPicturePixels + 64 * kMaximumVideoPictureEdge, 0);
+        headerSizes.emplace_back(raw->streams[i]->codecpar->width, raw->streams[i]->codecpar->height);
+    }
+    const int status = avformat_find_stream_info(raw, options.empty() ? nullptr : options.data());
+    for (AVDictionary*& option : options) av_dict_free(&option);
+    if (status < 0) return mediaError(status, "Cannot read the tracks of " + path);
+    for (size_t i = 0; i < headerSizes.size(); ++i) {
+        AVCodecParameters& parameters = *raw->streams[i]->codecpar;
+        if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && parameters.width <= 0 && parameters.height <= 0)
+            std::tie(parameters.width, parameters.height) = headerSizes[i];
+    }
     return format;
 }
 

@@ -22,6 +22,7 @@ enum MediaErrorCode : int64_t {
     kMediaErrorFileFormatNotRecognized = -11828,
     kMediaErrorFileFailedToParse = -11829,
     kMediaErrorNoFrameNearTime = -11832,
+    kMediaErrorOperationNotSupportedForAsset = -11838,
     kMediaErrorInvalidVideoComposition = -11841,
     kMediaErrorOperationNotAllowed = -11862,
 };

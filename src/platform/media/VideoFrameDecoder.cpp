@@ -2,6 +2,7 @@
 
 #include "platform/media/PictureScaling.h"
 #include "platform/media/VideoColour.h"
+#include "platform/media/VideoPictureLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,9 @@ PicturePlanes sourcePlanes(const AVFrame& frame) {
 
 // Pictures of this many pixels or fewer (320 × 240) decode on one thread.
 constexpr int64_t kSmallPicturePixels = 320 * 240;
+// The pictures that the decoder's threads hold at once, in pixels: eight of
+// 3840 × 2160, two of 8K (some 100 MB of 4:2:0 pictures).
+constexpr int64_t kThreadPicturePixels = int64_t(8) * 3840 * 2160;
 
 // `ticks` of `base` in seconds. Dividing last rounds once, so a frame's time
 // equals a requested time that names the same instant in another time scale.
@@ -63,6 +67,10 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
     }
     if (index < 0) return mediaError(index, "No video in " + path);
     decoder->stream_ = raw->streams[index];
+    // Refused by the size the file gives, before anything is decoded.
+    if (const AVCodecParameters& parameters = *decoder->stream_->codecpar;
+        !videoPictureFits(parameters.width, parameters.height))
+        return videoPictureTooLargeError(parameters.width, parameters.height);
     // Only the video track is read; the demuxer skips the others' packets.
     for (unsigned i = 0; i < raw->nb_streams; ++i)
         if (static_cast<int>(i) != index) raw->streams[i]->discard = AVDISCARD_ALL;
@@ -73,9 +81,11 @@ foundation::Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(c
         return mediaError(status, "Cannot decode " + path);
     // A small picture decodes in less time than starting and feeding a
     // thread for each frame takes (a first picture waits for all of them).
-    const bool small = int64_t(decoder->codec_->width) * decoder->codec_->height <= kSmallPicturePixels;
-    decoder->codec_->thread_count =
-        small ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // Each thread holds a picture of its own: a large one takes fewer.
+    const int64_t pixels = int64_t(decoder->codec_->width) * decoder->codec_->height;
+    const int64_t threads = std::min<int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u),
+                                              kThreadPicturePixels / std::max<int64_t>(pixels, 1));
+    decoder->codec_->thread_count = pixels <= kSmallPicturePixels ? 1 : static_cast<int>(std::max<int64_t>(threads, 1));
     decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->buffers_.serve(*decoder->codec_);
     if (int status = avcodec_open2(decoder->codec_.get(), codec, nullptr); status < 0)
@@ -116,6 +126,13 @@ double VideoFrameDecoder::keyframeAtOrBefore(double seconds) const {
 }
 
 foundation::Status VideoFrameDecoder::seek(double seconds) {
+    // Fresh from opening, the track is read from its start: a seek that
+    // would land on its first keyframe is left out. (A file that seeks by
+    // decoding times, as MPEG-TS does, would land past it: a keyframe is
+    // decoded before the frames shown before it.)
+    const auto keyframesUpTo = std::upper_bound(keyframes_.begin(), keyframes_.end(), seconds) - keyframes_.begin();
+    if (!moved_ && keyframesUpTo <= 1) return {};
+    moved_ = true;
     int status =
         av_seek_frame(format_.get(), stream_->index, timestampOf(std::max(seconds, 0.0)), AVSEEK_FLAG_BACKWARD);
     // Before the first keyframe there is nothing to go back to: the start.
@@ -128,6 +145,7 @@ foundation::Status VideoFrameDecoder::seek(double seconds) {
     }
     recentTimes_.clear();
     sawKeyframe_ = false;
+    latestRead_.reset();
     latestTurnedDown_.reset();
     endOfFile_ = false;
     readError_.reset();
@@ -146,6 +164,7 @@ void VideoFrameDecoder::readAhead() {
             }
         }
         AVPacket* packet = spare_.back().get();
+        moved_ = true;
         const int status = av_read_frame(format_.get(), packet);
         if (status == AVERROR_EOF) {
             endOfFile_ = true;
@@ -160,6 +179,8 @@ void VideoFrameDecoder::readAhead() {
             continue;
         }
         sawKeyframe_ = sawKeyframe_ || (packet->flags & AV_PKT_FLAG_KEY);
+        if (packet->pts != AV_NOPTS_VALUE)
+            latestRead_ = std::max(latestRead_.value_or(secondsOf(packet->pts)), secondsOf(packet->pts));
         if (sawKeyframe_ && packet->pts != AV_NOPTS_VALUE) {
             recentTimes_.push_back(secondsOf(packet->pts));
             if (recentTimes_.size() > kRecentTimes) recentTimes_.pop_front();
@@ -182,7 +203,11 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
     AVFramePtr frame(av_frame_alloc());
     if (!frame) return mediaError(AVERROR(ENOMEM), "Cannot decode " + path_);
     for (;;) {
+        // A picture larger than the file said ends the decoding for good.
+        if (auto refused = buffers_.refusedPicture()) return videoPictureTooLargeError(refused->first, refused->second);
         int status = avcodec_receive_frame(codec_.get(), frame.get());
+        if (status == 0 && !videoPictureFits(frame->width, frame->height))
+            return videoPictureTooLargeError(frame->width, frame->height);
         if (status == 0) {
             int64_t timestamp =
                 frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
@@ -218,6 +243,7 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
         }
         codec_->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         status = avcodec_send_packet(codec_.get(), packet.get());
+        ++packetsSent_;
         av_packet_unref(packet.get());
         spare_.push_back(std::move(packet));
         // A damaged packet costs its own frames only; the decoder goes on.

@@ -65,6 +65,12 @@ public:
     // The latest time of a frame turned down since the last seek: frames
     // up to it that were sent to the codec are gone whoever wants them now.
     std::optional<double> latestFrameTurnedDown() const { return latestTurnedDown_; }
+    // Packets handed to the codec since the decoder was opened.
+    int64_t packetsSent() const { return packetsSent_; }
+    // The latest time of a packet read since the last seek (sent to the
+    // codec or waiting to be): going on to a frame up to it costs no packet
+    // read again, a seek does.
+    std::optional<double> latestPacketRead() const { return latestRead_; }
 
     // A frame as a picture of `pixelWidth` × `pixelHeight` (the size of the
     // stored picture, before `orientation` is applied), turned upright.
@@ -103,10 +109,14 @@ private:
     // keyframe after the last seek on (frames before it may not show).
     std::deque<double> recentTimes_;
     bool sawKeyframe_ = false;
+    std::optional<double> latestRead_;
+    // Whether a packet was read or a seek made since opening.
+    bool moved_ = false;
     std::optional<double> latestTurnedDown_;
     bool endOfFile_ = false;
     std::optional<foundation::Error> readError_;
     bool draining_ = false;
+    int64_t packetsSent_ = 0;
 };
 
 }  // namespace media::detail

@@ -91,6 +91,45 @@ TEST_F(KWAudioMuxerTest, ClipsArePlacedAtTheirFirstExpandedPositionCutToTenthsOf
     EXPECT_EQ(clips[2]->stop(), 300000);
 }
 
+// The rendered movie shows position 0 twice: a clip starts when its
+// position is first shown, to the millisecond, and the sound lasts as long
+// as the pictures. The players keep their own timeline.
+TEST_F(KWAudioMuxerTest, OnTheMoviesTimelineClipsStartWhenTheirFrameIsFirstShown) {
+    struct Case {
+        int64_t fps, position, ms;
+    };
+    const Case cases[] = {{5, 0, 0},    {5, 1, 400},    {5, 3, 800}, {12, 1, 167},       {12, 3, 333}, {12, 6, 583},
+                          {24, 3, 167}, {24, 23, 1000}, {30, 0, 0},  {1, 1000, 1001000}, {60, 1, 33},  {25, -1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KWAudioMuxer::firstShownMilliseconds(c.position, c.fps), c.ms) << c.fps << "/" << c.position;
+    EXPECT_EQ(KWAudioMuxer::renderedMovieEndMilliseconds(13, 5), 2800);
+    EXPECT_EQ(KWAudioMuxer::renderedMovieEndMilliseconds(7, 12), 666);
+    EXPECT_EQ(KWAudioMuxer::renderedMovieEndMilliseconds(0, 12), 0);
+
+    // 13 frames at 5 fps with theme music on frame 0 and a sound on frame 3
+    // that would run past the end.
+    auto project = projectWithFrames(5, 13);
+    auto music = attach(project, 0, {"0.25", 4.0}, 4000, 1.0f);
+    auto sound = attach(project, 3, {"0.5", 4.0}, 4000, 1.0f);
+    for (const auto timeline : {KWAudioMuxer::Timeline::Movie, KWAudioMuxer::Timeline::Playback}) {
+        const bool movie = timeline == KWAudioMuxer::Timeline::Movie;
+        SCOPED_TRACE(movie ? "movie" : "playback");
+        KWAudioMuxer muxer(project, timeline);
+        Built built;
+        ASSERT_TRUE(muxer.prepareAVMutableComposition(built.composition, built.mix));
+        EXPECT_EQ(music->timeIndexInAudioTrack(), 0);
+        EXPECT_EQ(sound->timeIndexInAudioTrack(), movie ? 800 : 600);
+        const int64_t end = movie ? 2800 : 2600;
+        EXPECT_EQ(built.composition->duration(), media::MediaTime::make(end, 1000));
+        const auto& tracks = built.composition->tracks();
+        ASSERT_EQ(tracks.size(), 3u);
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            ASSERT_EQ(tracks[i].segments().size(), 1u) << i;
+            EXPECT_EQ(tracks[i].segments()[0].target.end(), media::MediaTime::make(end, 1000)) << i;
+        }
+    }
+}
+
 TEST_F(KWAudioMuxerTest, MovieEndCutsClipsAndSilenceLastsTheWholeMovie) {
     // 12 fps × 7 positions: 583 ms, 25,710 frames.
     auto shortMovie = projectWithFrames(12, 7);

@@ -18,54 +18,6 @@ protected:
         for (const auto& subview : view.subviews()) count += labelsSaying(*subview, text);
         return count;
     }
-
-    // The information display reads every count the program allows whole
-    // (projects of 150,000 frames open), and the panel opened beside it covers
-    // none of it, nor leaves the window.
-    void expectWholeCountsBesideThePanel() {
-        const struct {
-            int64_t entries;  // the capture slot included
-            int64_t slot;
-            const char* position;
-        } cases[] = {
-            {2, 1, "0002 / 0002"},
-            {3232, 1616, "1617 / 3232"},
-            {150000, 149999, "150000 / 150000"},
-            {150000, 0, "0001 / 150000"},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.position);
-            if (screen) screen->finishUpAndExit();
-            foundation::RunLoop::main().runUntilIdle();
-            auto project = ProjectModel::create();
-            project->setFPS(1);
-            auto list = project->getFrameList();
-            const FramePtr slot = list->findFirstOccurrenceOfFrameWithType(Frame::kTypeCaptureSlot);
-            list->removeFrame(slot);
-            for (int64_t i = 0; i + 1 < c.entries; ++i) {
-                if (i == c.slot) list->addFrame(slot);
-                list->addFrame(Frame::create(Frame::kTypePicture));
-            }
-            if (c.slot + 1 == c.entries) list->addFrame(slot);
-            openScreen(project);
-            ASSERT_EQ(screen->frameLabel()->text(), c.position);
-            screen->actionCameraControls();
-            advance(0.5);
-            for (int mode = 0; mode < 2; ++mode) {
-                EXPECT_EQ(testsupport::textCutFault(*window, *screen->frameLabel()), "") << "mode " << mode;
-                const graphics::Rect display = testsupport::drawnRect(*window, *screen->frameLabel()->superview());
-                for (ui::Button* button : {screen->buttonGrid(), screen->buttonFocus(), screen->buttonSound(),
-                                           screen->buttonExposure(), screen->buttonWhiteBalance(),
-                                           screen->buttonCaptureSource(), screen->capturedeviseBtn()}) {
-                    if (button->isHidden()) continue;
-                    const graphics::Rect drawn = testsupport::drawnRect(*window, *button);
-                    EXPECT_TRUE(!drawn.isNull() && window->bounds().contains(drawn) && !drawn.intersects(display))
-                        << drawn.toString() << " beside the display at " << display.toString();
-                }
-                screen->actionLCDScreen();
-            }
-        }
-    }
 };
 
 TEST_F(CaptureControlsTest, ModeTogglesStoreWhatTheSourceReadsBack) {
@@ -293,16 +245,63 @@ TEST_F(CaptureControlsTest, PanelGridSoundAndHelpPages) {
     CaptureViewController::setHelpPageFactory(nullptr);
 }
 
-TEST_F(CaptureControlsTest, EveryCountReadsWholeBesideThePanelOnTheTablet) {
-    expectWholeCountsBesideThePanel();
-    savePicture("capture_counter_tablet.png");
+// The information display reads every count the program allows whole
+// (projects of 150,000 frames open), and the panel opened beside it covers
+// none of it, nor leaves the window. One test per count and window, so that
+// the large projects spread over the binary's shards.
+struct CountCase {
+    int64_t entries;  // the capture slot included
+    int64_t slot;
+    const char* position;
+    bool phone;
+};
+
+class CaptureCountTest : public CaptureControlsTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CaptureCountTest, ReadsWholeBesideThePanel) {
+    const CountCase c = GetParam();
+    if (c.phone) usePhone();
+    auto project = ProjectModel::create();
+    project->setFPS(1);
+    auto list = project->getFrameList();
+    const FramePtr slot = list->findFirstOccurrenceOfFrameWithType(Frame::kTypeCaptureSlot);
+    list->removeFrame(slot);
+    for (int64_t i = 0; i + 1 < c.entries; ++i) {
+        if (i == c.slot) list->addFrame(slot);
+        list->addFrame(Frame::create(Frame::kTypePicture));
+    }
+    if (c.slot + 1 == c.entries) list->addFrame(slot);
+    openScreen(project);
+    ASSERT_EQ(screen->frameLabel()->text(), c.position);
+    screen->actionCameraControls();
+    advance(0.5);
+    for (int mode = 0; mode < 2; ++mode) {
+        EXPECT_EQ(testsupport::textCutFault(*window, *screen->frameLabel()), "") << "mode " << mode;
+        const graphics::Rect display = testsupport::drawnRect(*window, *screen->frameLabel()->superview());
+        for (ui::Button* button :
+             {screen->buttonGrid(), screen->buttonFocus(), screen->buttonSound(), screen->buttonExposure(),
+              screen->buttonWhiteBalance(), screen->buttonCaptureSource(), screen->capturedeviseBtn()}) {
+            if (button->isHidden()) continue;
+            const graphics::Rect drawn = testsupport::drawnRect(*window, *button);
+            EXPECT_TRUE(!drawn.isNull() && window->bounds().contains(drawn) && !drawn.intersects(display))
+                << drawn.toString() << " beside the display at " << display.toString();
+        }
+        screen->actionLCDScreen();
+    }
+    if (c.entries == 150000 && c.slot == 0)
+        savePicture(c.phone ? "capture_counter_phone.png" : "capture_counter_tablet.png");
 }
 
-TEST_F(CaptureControlsTest, EveryCountReadsWholeBesideThePanelOnThePhone) {
-    usePhone();
-    expectWholeCountsBesideThePanel();
-    savePicture("capture_counter_phone.png");
-}
+INSTANTIATE_TEST_SUITE_P(
+    EveryCount, CaptureCountTest,
+    ::testing::Values(CountCase{2, 1, "0002 / 0002", false}, CountCase{3232, 1616, "1617 / 3232", false},
+                      CountCase{150000, 149999, "150000 / 150000", false}, CountCase{150000, 0, "0001 / 150000", false},
+                      CountCase{2, 1, "0002 / 0002", true}, CountCase{3232, 1616, "1617 / 3232", true},
+                      CountCase{150000, 149999, "150000 / 150000", true}, CountCase{150000, 0, "0001 / 150000", true}),
+    [](const ::testing::TestParamInfo<CountCase>& info) {
+        return std::string(info.param.phone ? "Phone" : "Tablet") + std::to_string(info.param.entries) + "At" +
+               std::to_string(info.param.slot);
+    });
 
 }  // namespace
 }  // namespace capturetest

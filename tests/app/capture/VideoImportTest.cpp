@@ -119,26 +119,66 @@ TEST_F(VideoImportTest, AnHDMovieInBT709GivesItsOwnColours) {
     }
 }
 
-TEST_F(VideoImportTest, AMovieUnderASecondCompletesAtOnceEmpty) {
-    copyToLibrary(testsupport::testMovie(TestMovie::HalfSecond), "short.mp4", 0);
-    auto items = itemsOf(library::AssetsFilter::AllVideos);
-    ASSERT_EQ(items.size(), 1u);
-    controller = KWImportVideoController::create(project);
-    controller->setHandlerImportComplete([this](const std::optional<std::vector<FramePtr>>& frames) {
-        result = frames;
-        ++completions;
-    });
-    const double start = clock.now();
-    controller->startImport(items[0], screen.get());
-    foundation::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(clock.now(), start);
-    ASSERT_EQ(completions, 1);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->empty());
-    EXPECT_FALSE(controller->error());
-    foundation::RunLoop::main().advance(2.0);
-    EXPECT_EQ(controller->hudy()->view()->superview(), nullptr);
-    EXPECT_EQ(completions, 1);
+TEST_F(VideoImportTest, AnImportThatWouldTakeNothingEndsSayingWhy) {
+    struct Case {
+        TestMovie movie;
+        std::string says;
+    };
+    const Case cases[] = {
+        {TestMovie::HalfSecond, "shorter than one second"},
+        {TestMovie::OneFrame, "shorter than one second"},
+        {TestMovie::IndexCutOff, "length of this video cannot be read"},
+        // Refused by its size before a picture is decoded.
+        {TestMovie::HugePictures, "16384 × 16384 pixels"},
+        // Refused by the size of the first picture past 8K.
+        {TestMovie::GrowsPastEightK, "8208 × 4400 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        importMovie(c.movie);
+        EXPECT_EQ(completions, 1);
+        EXPECT_FALSE(result.has_value());
+        auto error = controller->error();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, "RezezavazUvodidVideoImportProcessor");
+        EXPECT_EQ(error->code, 69);
+        EXPECT_NE(error->localizedDescription().find(c.says), std::string::npos) << error->localizedDescription();
+        EXPECT_TRUE(projectPictures().empty());
+        EXPECT_TRUE(!controller->hudy() || controller->hudy()->view()->superview() == nullptr);
+    }
+}
+
+TEST_F(VideoImportTest, AClipWhoseHeaderTheLibraryCannotReadIsMeasuredByItsPictures) {
+    // MPEG-TS named .mp4: the library finds no QuickTime header and no length.
+    importMovie(TestMovie::TransportStream);
+    ASSERT_TRUE(result.has_value()) << controller->error()->description;
+    ASSERT_EQ(result->size(), 24u);
+    for (size_t i = 0; i < result->size(); ++i)
+        EXPECT_EQ(testsupport::frameNumberInPicture(storedPicture((*result)[i])), static_cast<int>(2 * i));
+}
+
+TEST_F(VideoImportTest, AnImportDecodesEachPacketOnceAndHoldsNoPictureForLater) {
+    // 150 pictures in one group: a hundred asked for, all from one pass.
+    auto processor = Processor::create(project);
+    std::vector<FramePtr> delivered;
+    int called = 0;
+    processor->importVideoAtURL(testsupport::testMovie(TestMovie::OneGroupOfPictures), 100,
+                                [&](const std::vector<FramePtr>& frames) {
+                                    delivered = frames;
+                                    ++called;
+                                });
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return called > 0; }, 120));
+    ASSERT_EQ(processor->status(), Processor::kStatusCompleted);
+    ASSERT_EQ(delivered.size(), 100u);
+    // Handed over latest first, each the picture shown at its time.
+    for (size_t i = 0; i < delivered.size(); ++i)
+        EXPECT_EQ(testsupport::frameNumberInPicture(storedPicture(delivered[i])),
+                  static_cast<int>(std::floor(0.15 * double(99 - i) * 10 + 1e-6)))
+            << i;
+    const media::AssetImageGenerator::Work work = processor->assetImageGenerator()->work();
+    EXPECT_GT(work.packetsDecoded, 0);
+    EXPECT_LE(work.packetsDecoded, 150);
+    EXPECT_EQ(work.peakBytesHeld, 0u);
 }
 
 TEST_F(VideoImportTest, ADamagedMovieFailsWith69AndLeavesNothing) {

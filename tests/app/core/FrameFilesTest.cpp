@@ -3,6 +3,7 @@
 
 #include "ProjectModelFixture.h"
 #include "app/core/FileUtil.h"
+#include "app/core/FrameFiles.h"
 #include "app/core/FrameMeta.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWPasteboardHandler.h"
@@ -87,20 +88,95 @@ TEST_F(FrameFilesTest, ADeletedFrameOfAShortIDTakesItsOwnFilesAlone) {
     }
 }
 
-// The painter's files of "X-Y" read as layer files of "X" as well.
-TEST_F(FrameFilesTest, AnOpeningKeepsThePaintingsOfFramesWhoseIDsBeginAlike) {
+// Of two frames, the layers that make the most of their files fall
+// together: a layer of `first` named after what `second` adds to its ID
+// ("P1" gets "Q-R" and "Q" against "P1-Q", which gets "R"). Layer IDs hold
+// no "_"; where that leaves none, the painter's own.
+std::pair<std::vector<std::string>, std::vector<std::string>> clashingLayers(const std::string& first,
+                                                                             const std::string& second) {
+    const std::vector<std::string> own{FileUtil::createUUID()};
+    if (!second.starts_with(first + "-")) return {own, {"R"}};
+    const std::string rest = second.substr(first.size() + 1);
+    std::vector<std::string> layers;
+    for (const std::string& layer : {rest + "-R", rest})
+        if (paintfiles::isSafeLayerIdentifier(layer)) layers.push_back(layer);
+    return {layers.empty() ? own : layers, {"R"}};
+}
+
+// IDs that begin alike, and one followed by "-" (what the opening refuses).
+const std::vector<std::string> kAlikeIDs{"P1", "P1-Q", "P1Q",  "P1_Q", "P3", "P3-L", "a",   "a-",
+                                         "a_", "1",    "1-2",  "12",   "-",  "--",   "-_-", "_"};
+
+// Whether the frames of two IDs, painted in the layers above, write a file
+// of one name: the files as the program names them, against the rule.
+TEST_F(FrameFilesTest, TwoListedFramesAreRefusedExactlyWhenLayersCouldGiveThemOneFile) {
+    std::vector<std::string> ids = kAlikeIDs;
     const std::string uuid = FileUtil::createUUID();
-    for (const auto& [first, second] :
-         {std::pair<std::string, std::string>{"X", "X-Y"}, {"-", "--"}, {uuid, uuid + "-" + FileUtil::createUUID()}}) {
-        SCOPED_TRACE(second);
-        const std::string folder = *projectOf({first, second})->getProjectPath();
+    ids.insert(ids.end(), {uuid, uuid + "-" + FileUtil::createUUID(), FileUtil::createUUID()});
+    for (const std::string& first : ids)
+        for (const std::string& second : ids) {
+            if (first == second) continue;
+            SCOPED_TRACE(first + " and " + second);
+            const auto& [shorter, longer] = first.size() < second.size() ? std::tie(first, second) : std::tie(second, first);
+            const auto [shorterLayers, longerLayers] = clashingLayers(shorter, longer);
+            Names together;
+            std::ranges::set_intersection(filesOf(shorter, shorterLayers), filesOf(longer, longerLayers),
+                                          std::inserter(together, together.end()));
+            foundation::Array entries;
+            for (const std::string& id : {first, second, first})  // a hold of older releases, twice
+                entries.push_back(foundation::Dictionary{{"FRAME_ID", id}, {"UID", FileUtil::createUUID()}});
+            const foundation::Status checked =
+                FrameList::checkStoredDictionary(foundation::Dictionary{{"FRAMELIST_DATA", entries}});
+            EXPECT_EQ(!checked, !together.empty());
+            EXPECT_EQ(Frame::canShareFiles(first, second), !checked && first.size() < second.size());
+        }
+}
+
+// The issue's pairs in saved projects: the opening refuses the list with
+// the rule, by both frames, and removes nothing; pairs that only begin
+// alike open, every file of theirs claimed by one listed frame.
+TEST_F(FrameFilesTest, AnOpeningRefusesTwoFramesThatCouldClaimOneFileAndTakesThoseThatBeginAlike) {
+    const std::string uuid = FileUtil::createUUID();
+    const struct {
+        std::string first, second;
+        bool refused;
+    } cases[] = {{"P1", "P1-Q", true},    {"P3", "P3-L", true},  {"a", "a-", true},
+                 {"1", "1-2", true},      {"-", "--", true},     {uuid, uuid + "-" + FileUtil::createUUID(), true},
+                 {"P1-Q", "P1", true},    {"P1", "P1Q", false},  {"a-", "a_", false},
+                 {"X", "X_Y", false},     {"-", "_", false},     {uuid, FileUtil::createUUID(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " and " + c.second);
+        std::tie(layers_[c.first], layers_[c.second]) = clashingLayers(c.first, c.second);
+        const std::string folder = *projectOf({c.first, c.second})->getProjectPath();
         const Names kept = folderFiles(folder);
         // Leftovers the sweep takes: a layer no list names, a frame no list holds.
-        for (const std::string& id : {first, second})
+        for (const std::string& id : {c.first, c.second})
             put(folder, paintfiles::layerPictureFileName(id, FileUtil::createUUID()));
-        put(folder, KWImageProducer::frameFileName(first + "-" + FileUtil::createUUID()));
+        put(folder, KWImageProducer::frameFileName(c.first + "-" + FileUtil::createUUID()));
+        const Names stored = folderFiles(folder);
         const auto reopened = reopenAndSweep(folder);
+        const auto error = reopened->frameListOpenError();
+        ASSERT_EQ(error.has_value(), c.refused);
+        if (c.refused) {
+            const auto [shorter, longer] = std::minmax(c.first, c.second, [](const auto& a, const auto& b) {
+                return a.size() < b.size();
+            });
+            const auto shown = [](const std::string& id) { return id.size() > 40 ? id.substr(0, 40) + "…" : id; };
+            EXPECT_EQ(error->description, "The project “My Stop Ziruru Movie” cannot be opened: its list of frames "
+                                          "names a frame “" + shown(shorter) + "” and a frame “" + shown(longer) +
+                                          "”, and no frame's name may begin with another frame's name followed by "
+                                          "“-”.");
+            EXPECT_EQ(folderFiles(folder), stored);
+            continue;
+        }
         EXPECT_EQ(folderFiles(folder), kept);
+        const framefiles::FrameIDs listed{c.first, c.second};
+        for (const std::string& name : kept) {
+            std::set<std::string_view> claiming;
+            for (const framefiles::Reading& reading : framefiles::readingsOf(name))
+                if (listed.contains(reading.frameID)) claiming.insert(reading.frameID);
+            EXPECT_LE(claiming.size(), 1u) << name;
+        }
     }
 }
 
@@ -122,6 +198,36 @@ TEST_F(FrameFilesTest, APastedFrameOfAShortIDBringsItsOwnFilesAlone) {
         std::ranges::set_difference(folderFiles(folder), before, std::inserter(added, added.end()));
         EXPECT_EQ(added, filesOf(pasted[0]->frameID(), layersOf(ids[i])));
     }
+}
+
+// A folder may still hold the pictures of a frame it no longer lists, and
+// that frame's painting may claim a layer file of a listed one: a paste of
+// the listed frame brings the rest and tells what it left.
+TEST_F(FrameFilesTest, APasteTellsTheFilesAnotherFrameOfItsFolderClaimsToo) {
+    layers_["P1"] = {"Q-R"};
+    auto source = projectOf({"P1"}), target = projectOf({FileUtil::createUUID()});
+    const std::string from = *source->getProjectPath(), folder = *target->getProjectPath();
+    for (const std::string& name : picturesOf("P1-Q")) put(from, name);
+    put(from, paintfiles::layersFileName("P1-Q"), stackOf({"R"}));
+    KWPasteboardHandler(source).setFramesInPasteboard({source->getFrameList()->getFrameAtIndex(0)});
+    const Names before = folderFiles(folder);
+    std::promise<KWPasteboardHandler::PasteOutcome> done;
+    KWPasteboardHandler(target).getFramesInPasterboardWithOutcome(
+        [&done](KWPasteboardHandler::PasteOutcome outcome) { done.set_value(std::move(outcome)); });
+    const KWPasteboardHandler::PasteOutcome outcome = done.get_future().get();
+    ASSERT_EQ(outcome.frames.size(), 1u);
+    const std::string copy = outcome.frames[0]->frameID();
+    Names told;
+    for (const KWPasteboardHandler::UnreadFile& file : outcome.shared) {
+        EXPECT_EQ(file.pasted, outcome.frames[0]);
+        EXPECT_EQ(file.sourceFrameID, "P1");
+        told.insert(file.fileName);
+    }
+    EXPECT_EQ(told, (Names{paintfiles::layerPictureFileName("P1", "Q-R"), paintfiles::layerStrokesFileName("P1", "Q-R")}));
+    EXPECT_TRUE(outcome.unreadable.empty());
+    Names added, expected = filesOf(copy, {});
+    std::ranges::set_difference(folderFiles(folder), before, std::inserter(added, added.end()));
+    EXPECT_EQ(added, expected);
 }
 
 // Only when a layer file is named by no list read so far are the lists kept

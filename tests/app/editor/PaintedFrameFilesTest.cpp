@@ -283,5 +283,35 @@ TEST_F(PaintedFrameFilesTest, PasteLeavesWhatItCannotReadAndSaysSoOnce) {
     }
 }
 
+// A layer's files that a frame the folder no longer lists claims too (its
+// pictures and its list of layers were left behind) stay where they are,
+// and the alert says so: whose they are cannot be told.
+TEST_F(PaintedFrameFilesTest, PasteLeavesTheFilesAnotherFrameClaimsTooAndSaysSo) {
+    paintFrame(false);
+    const std::string layer = storedLayer(0)->UUID;
+    const size_t dash = layer.find('-');
+    const std::string other = id + "-" + layer.substr(0, dash);
+    for (const std::string& name : {KWImageProducer::frameFileName(other), KWImageProducer::previewFileName(other),
+                                    KWImageProducer::thumbnailFileName(other)})
+        ASSERT_TRUE(project->updateRegularFileWithContents(*project->fileDataForFileWithPreferredFilename(
+                                                               KWImageProducer::frameFileName(id)),
+                                                           name));
+    const foundation::Array layers{foundation::Dictionary{{paintfiles::kLayerIDKey, layer.substr(dash + 1)}}};
+    ASSERT_TRUE(project->updateRegularFileWithContents(
+        *foundation::KeyedArchiver::archivedData(foundation::Value(foundation::Dictionary{{paintfiles::kLayersKey, layers}})),
+        paintfiles::layersFileName(other)));
+    const std::set<std::string> before = paintFiles();
+    chooseFromMenu(1, "Copy");
+    chooseFromMenu(0, "Paste");
+    ASSERT_TRUE(waitFor([&] { return project->getFrameList()->count() == 4; }));
+    EXPECT_EQ(told(), std::vector<std::string>{"The frames were pasted, but part of their painting is in files that "
+                                               "another frame of their project claims too: frame 1 (the layer "
+                                               "“Layer”). That part was not copied and was left as it is."});
+    const std::string copy = project->getFrameList()->getFrameAtIndex(0)->frameID();
+    EXPECT_TRUE(fs::exists(path(paintfiles::layersFileName(copy))));
+    EXPECT_FALSE(fs::exists(path(paintfiles::layerPictureFileName(copy, layer))));
+    EXPECT_EQ(paintFiles(), before) << "the source's painting is as it was";
+}
+
 }  // namespace
 }  // namespace editortest

@@ -62,12 +62,13 @@ protected:
 
 TEST_F(HeldMovieTest, AMovieLongerThanAQuickTimeFileHoldsIsRefusedInsideTheCall) {
     // The sound track counts its 44100 frames a second in 32 bits: 97391 s
-    // fit, one second more does not.
+    // fit, one second more does not. The movie shows frame 0 twice, and its
+    // sound lasts as long: 97391 positions at 1 fps make 97392 s.
     struct Case {
         int64_t hold, fps;
         const char* lasts;
     };
-    for (const Case& c : {Case{2147483647, 5, "119304 hours 39 minutes"}, Case{97392, 1, "27 hours 4 minutes"},
+    for (const Case& c : {Case{2147483647, 5, "119304 hours 39 minutes"}, Case{97391, 1, "27 hours 4 minutes"},
                           Case{2147483640, 60, "9942 hours 4 minutes"}}) {
         SCOPED_TRACE(std::to_string(c.hold) + " at " + std::to_string(c.fps) + " fps");
         project = ProjectModel::create();
@@ -110,7 +111,7 @@ TEST_F(HeldMovieTest, DISABLED_RefusesWhatTheDiskCannotHoldAndSaysItForTheOutput
     };
     const Case cases[] = {
         // The sound alone (16-bit stereo) takes 176400 bytes a second.
-        {"a movie that fits a QuickTime file", 97391, 1, false, "My_Stop_Ziruru_Movie.mov", "16 GB"},
+        {"a movie that fits a QuickTime file", 97390, 1, false, "My_Stop_Ziruru_Movie.mov", "16 GB"},
         {"20000 positions at 30 fps", 20000, 30, false, "My_Stop_Ziruru_Movie.mov", "112 MB"},
         {"a picture file for each of 20000 positions", 20000, 30, true, "My_Stop_Ziruru_Movie.export", "11 MB"},
     };

@@ -12,8 +12,10 @@
 #include "support/MovieFacts.h"
 #include "support/Pictures.h"
 #include "support/TestMovies.h"
+#include "support/TestSounds.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -97,7 +99,8 @@ protected:
         EXPECT_EQ(facts.audioCodec, "pcm_s16le");
         EXPECT_EQ(facts.sampleRate, 44100);
         EXPECT_EQ(facts.channels, 2);
-        EXPECT_NEAR(facts.audioDurationSeconds, double(1000 * n / fps) / 1000, 1.0 / 44100 + 1e-6);
+        // The sound lasts as long as the pictures: frame 0 twice, then the rest.
+        EXPECT_NEAR(facts.audioDurationSeconds, double(1000 * (n + 1) / fps) / 1000, 1.0 / 44100 + 1e-6);
         EXPECT_TRUE(testsupport::fileContains(*outcome.exportURL, "bframes=0"));
         const int64_t kbps = TollivarMovieRenderer::averageBitRateForHeight(height) / 1000;
         EXPECT_TRUE(testsupport::fileContains(*outcome.exportURL, "bitrate=" + std::to_string(kbps) + " "));
@@ -173,6 +176,64 @@ TEST_F(TollivarMovieRendererTest, HeldFrameAtFiveFramesPerSecond) {
     const ExportOutcome outcome = runExport(renderer(), type);
     ASSERT_EQ(outcome.status, 3);
     EXPECT_EQ(testsupport::probeMovieFacts(*outcome.exportURL).frameTimes, (std::vector<double>{0, 0.2, 0.4, 0.6}));
+}
+
+// The movie shows frame 0 twice: each frame's sound starts when the frame is
+// first shown, whatever the rate, and the sound track lasts as long as the
+// pictures. Theme music on frame 0 starts with the movie and plays to its
+// end. Read back by ffmpeg: the first loud sample of the decoded track.
+TEST_F(TollivarMovieRendererTest, EachFramesSoundStartsWhenItsFrameIsFirstShown) {
+    struct Case {
+        int64_t fps;
+        std::vector<int64_t> holds;
+        int64_t soundEntry;
+    };
+    const std::vector<Case> cases = {
+        {5, std::vector<int64_t>(13, 1), 3},  {12, std::vector<int64_t>(13, 1), 3},
+        {24, std::vector<int64_t>(30, 1), 3}, {24, std::vector<int64_t>(30, 1), 17},
+        {5, std::vector<int64_t>(13, 1), 0},  {12, {2, 3, 1, 1, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, the sound on entry " + std::to_string(c.soundEntry));
+        project = ProjectModel::create();
+        project->setFPS(c.fps);
+        int64_t position = 0, soundPosition = 0;
+        for (size_t i = 0; i < c.holds.size(); ++i) {
+            if (int64_t(i) == c.soundEntry) soundPosition = position;
+            addPicture(rendertest::numberedPicture(int(i)), c.holds[i]);
+            position += c.holds[i];
+        }
+        // A loud constant longer than the movie: its onset is its first loud sample.
+        audiotest::attach(project, c.soundEntry, {"0.5", 4.0}, 4000, 1.0f);
+        ASSERT_TRUE(project->saveAllDataToDisk());
+        std::optional<MovieExportType> type;
+        for (const MovieExportType& offered : renderer()->getSupportedExportTypes())
+            if (offered.size() == Size(640, 360)) type = offered;
+        ASSERT_TRUE(type);
+        const ExportOutcome outcome = runExport(renderer(), *type);
+        ASSERT_EQ(outcome.status, MovieRenderer::kStatusFinished) << (outcome.error ? outcome.error->description : "");
+
+        const testsupport::MovieFacts facts = testsupport::probeMovieFacts(*outcome.exportURL);
+        ASSERT_EQ(int64_t(facts.frameTimes.size()), position + 1);
+        const double frame = 1.0 / double(c.fps);
+        const double firstShown = facts.frameTimes[size_t(soundPosition == 0 ? 0 : soundPosition + 1)];
+        const double picturesEnd = facts.frameTimes.back() + frame;
+        const std::string pcm = testsupport::ffmpegOutput(
+            {"-i", *outcome.exportURL, "-map", "0:a", "-f", "s16le", "-ac", "1", "-ar", "44100", "-"});
+        const size_t samples = pcm.size() / 2;
+        ASSERT_GT(samples, 0u);
+        auto loud = [&](size_t i) {
+            int16_t sample;
+            std::memcpy(&sample, pcm.data() + 2 * i, 2);
+            return std::abs(int(sample)) > 8000;
+        };
+        size_t onset = 0;
+        while (onset < samples && !loud(onset)) ++onset;
+        EXPECT_NEAR(double(onset) / 44100, firstShown, frame / 2) << "the sound's onset";
+        EXPECT_NEAR(double(samples) / 44100, picturesEnd, 0.002) << "the sound track's end";
+        EXPECT_NEAR(facts.audioDurationSeconds, picturesEnd, 0.002);
+        EXPECT_TRUE(loud(samples - 1)) << "the sound plays to the pictures' end";
+    }
 }
 
 TEST_F(TollivarMovieRendererTest, CachedMovieIsReusedOnlyWhileCurrentAndAtItsSize) {

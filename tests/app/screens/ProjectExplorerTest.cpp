@@ -535,6 +535,15 @@ TEST_F(ProjectExplorerTest, ImportPicksAnArchiveInTheChooserAndTellsTheOutcome) 
     ASSERT_TRUE(SSZipArchive::createZipFileAtPath((films / "good.tollivarmobile").string(), *source->getProjectPath(),
                                                   nullptr));
     fs::copy_file(films / "good.tollivarmobile", films / "vanishing.tollivarmobile");
+    // A project whose list names a frame that no opening takes, in a folder
+    // of its own that no list holds.
+    const fs::path refused = fs::path(foundation::Paths::temporaryDirectory()) / "refused";
+    fs::create_directories(refused);
+    auto unopenable = ProjectModel::create(refused.string());
+    unopenable->getFrameList()->insertFrame(Frame::create(Frame::kTypePicture, "a b"), 0);
+    ASSERT_TRUE(unopenable->saveAllDataToDisk());
+    ASSERT_TRUE(
+        SSZipArchive::createZipFileAtPath((films / "refused.tollivarmobile").string(), refused.string(), nullptr));
     const std::string whole = testsupport::readFileBytes(films / "good.tollivarmobile");
     testsupport::writeFileBytes(films / "damaged.tollivarmobile", whole.substr(0, whole.size() / 2));
     showBrowser();
@@ -548,11 +557,16 @@ TEST_F(ProjectExplorerTest, ImportPicksAnArchiveInTheChooserAndTellsTheOutcome) 
     const struct {
         const char* archive;
         bool removedAfterPick;
-        const char* caption;
+        const char* caption;  // the HUD's, or the alert's that replaces it
         size_t projects;
+        bool alert = false;
     } cases[] = {
         {"damaged.tollivarmobile", false, "There was a problem copying the project. Please try again.", 2},
         {"vanishing.tollivarmobile", true, "There was a problem copying the project. Please try again.", 2},
+        {"refused.tollivarmobile", false,
+         "The project “My Stop Ziruru Movie” cannot be opened: its list of frames names a frame “a b”, and a frame's "
+         "name may only hold letters, digits, “-” and “_”, at most 128 of them.",
+         2, true},
         {"good.tollivarmobile", false, "Project successfully imported.", 3},
     };
     for (const auto& c : cases) {
@@ -585,13 +599,23 @@ TEST_F(ProjectExplorerTest, ImportPicksAnArchiveInTheChooserAndTellsTheOutcome) 
         Hudy* hud = explorer->importHud();
         EXPECT_EQ(hud->captionView()->text(), "Import.");
         EXPECT_FALSE(hud->activityView()->isHidden());
-        ASSERT_TRUE(
-            foundation::RunLoop::main().runUntil([&] { return hud->captionView()->text() != "Import."; }, 60.0));
-        EXPECT_EQ(hud->captionView()->text(), c.caption);
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return hud->captionView()->text() != "Import." || !alertMessages().empty(); }, 60.0));
         EXPECT_EQ(projects().size(), c.projects);
         EXPECT_EQ(grid().collectionView().numberOfItemsInSection(0), c.projects);
         EXPECT_EQ(testsupport::readFileBytes(films / c.archive), c.removedAfterPick ? "" : before)
             << "the picked file is only read";
+        if (c.alert) {
+            // Read for as long as the user takes, in place of the HUD.
+            advance(60);
+            EXPECT_EQ(hud->view()->superview(), nullptr);
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{c.caption});
+            savePicture("project_browser_import_refused.png");
+            ui::AlertView::visibleAlerts().back()->dismissWithClickedButtonIndex(0, false);
+            continue;
+        }
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(hud->captionView()->text(), c.caption);
         advance(2.9);
         EXPECT_NE(hud->view()->superview(), nullptr);
         advance(0.5);

@@ -141,6 +141,46 @@ TEST_F(SaveToFolderTest, OffersEveryExportAndSavesEachUnderTheProjectsName) {
     EXPECT_TRUE(testsupport::probeMovieFacts(folder() + "/My Movie.mov").readable);
 }
 
+// A name of 300 characters is longer than a file name can be: every export
+// renders under the name cut to what the render cache holds beside the
+// extension and a temporary's name, and is saved under it cut to the save's
+// own bound, always between whole characters, its extension kept.
+TEST_F(SaveToFolderTest, AProjectWithAThreeHundredCharacterNameSavesEveryExport) {
+    // "A", 99 × ("a", "e" with a combining acute, "日"), "ab": 696 bytes.
+    std::string name = "A";
+    for (int i = 0; i < 99; ++i) name += "ae\xcc\x81\xe6\x97\xa5";
+    name += "ab";
+    ASSERT_NO_FATAL_FAILURE(makeProject(name));
+    // At 200 bytes a cut of bytes would part the last "e" from its accent.
+    const std::string stem = name.substr(0, 198);
+    ASSERT_TRUE(name.substr(198).starts_with("e\xcc\x81"));
+    struct Saved {
+        const char* title;
+        std::string item;
+    };
+    for (const Saved& saved : {Saved{"Medium - 360p", stem + ".mov"}, Saved{"Animated GIF", stem + ".gif"},
+                               Saved{"Export All Images", stem}, Saved{"Export Project", stem + ".tollivarmobile"}}) {
+        SCOPED_TRACE(saved.title);
+        ShareViewController* screen = saveAs(saved.title, folder() + "/" + saved.item);
+        ASSERT_NE(screen, nullptr);
+        const std::string rendered = fs::path(*screen->renderer()->exportURL()).filename();
+        EXPECT_LE(rendered.size() + foundation::kTemporaryNameExtraBytes, 255u) << rendered;
+        const std::string renderedStem = rendered.substr(0, rendered.rfind('.'));
+        EXPECT_GE(renderedStem.size(), 190u);
+        EXPECT_TRUE(name.starts_with(renderedStem) && !renderedStem.ends_with("e")) << rendered;
+        ASSERT_NO_FATAL_FAILURE(finishWithDone(*screen));
+    }
+    auto facts = testsupport::probeMovieFacts(folder() + "/" + stem + ".mov");
+    EXPECT_TRUE(facts.readable);
+    EXPECT_EQ(facts.width, 640);
+    EXPECT_EQ(facts.height, 360);
+    EXPECT_EQ(facts.frameTimes.size(), 13u);
+    auto frames = testsupport::runProcess({"identify", "-format", "%w\n", folder() + "/" + stem + ".gif"});
+    EXPECT_EQ(std::count(frames.output.begin(), frames.output.end(), '\n'), 12) << frames.output;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder() + "/" + stem), fs::directory_iterator()), 12);
+    EXPECT_EQ(testsupport::runProcess({"unzip", "-t", folder() + "/" + stem + ".tollivarmobile"}).exitCode, 0);
+}
+
 // A frame's picture, a voice-over or music that cannot be read (a FIFO, a
 // link to /dev/zero in the project) leaves a placeholder, silence or a gap
 // in the archive: each export's finish names what it left out, and the

@@ -16,6 +16,7 @@
 #include "app/share/MailConnectHandler.h"
 #include "app/share/PhotosConnectHandler.h"
 #include "app/share/ShareViewController.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/JpegCodec.h"
@@ -327,6 +328,16 @@ TEST(ShareScreenTexts, ErrorsAreCutToTwoHundredBytesOnACharacterBoundary) {
         std::string text = ShareViewController::errorText(foundation::Error("Test", 503, c.description));
         EXPECT_EQ(text, c.expected);
         EXPECT_LE(text.size(), ShareViewController::kMaxErrorLength);
+    }
+    // A render that failed on a file of a long name keeps its reason and code.
+    for (const int code : {EROFS, ENOSPC, EEXIST, EIO}) {
+        const foundation::Error failed =
+            foundation::fileSystemError(code, "/cache/" + std::string(300, 'n') + ".mov", true);
+        const std::string text = ShareViewController::errorText(failed);
+        EXPECT_FALSE(text.ends_with("...")) << text;
+        EXPECT_TRUE(text.ends_with(failed.description.substr(failed.description.find(".mov")) +
+                                   " - [NSCocoaErrorDomain-" + std::to_string(failed.code) + "]"))
+            << text;
     }
     const MovieExportType type("HD - 720p", std::nullopt, {1280, 720}, kUTTypeQuickTimeMovie, "mov");
     EXPECT_EQ(ShareViewController::typeButtonTitle(type, MovieRenderer::kNoEstimate), "HD - 720p");

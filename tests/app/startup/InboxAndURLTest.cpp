@@ -33,6 +33,21 @@ void writeZip(const std::string& path, const std::string& entry) {
     ASSERT_EQ(made.exitCode, 0) << made.output;
 }
 
+// A zip of a project named "Twins" whose list of frames names these IDs.
+void writeProjectZip(const std::string& path, const std::vector<std::string>& frameIDs) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::vector<std::string> arguments{path};
+    arguments.insert(arguments.end(), frameIDs.begin(), frameIDs.end());
+    auto made = testsupport::runPython(
+        "import sys, zipfile, plistlib\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('kelbrin.meta', plistlib.dumps({'ProductVersion': 6.0, 'RecordName': 'Twins'}))\n"
+        "    z.writestr('frames.meta', plistlib.dumps({'FRAMELIST_DATA': [{'FRAME_ID': i} for i in sys.argv[2:]]}))\n"
+        "    for i in sys.argv[2:]: z.writestr('frame-' + i + '.jpg', 'x')\n",
+        arguments);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+}
+
 size_t projectsNamed(const std::string& name) {
     size_t count = 0;
     for (auto& project : KWProjects::getInstance().getProjects())
@@ -91,6 +106,22 @@ TEST_F(LaunchTest, AFailedInboxArchiveIsNamedWithItsReasonAndStaysUntilOK) {
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->buttonTitleAtIndex(0), "OK");
     ui::AlertView::visibleAlerts().front()->dismissWithClickedButtonIndex(0, false);
     EXPECT_TRUE(alertMessages().empty());
+}
+
+// A project that would not open is not listed: the alert names the archive
+// and gives the opening's words.
+TEST_F(LaunchTest, AnInboxProjectThatWouldNotOpenIsNamedWithTheOpeningsWords) {
+    writeProjectZip(documents("Import/twins.tollivarmobile"), {"P1", "P1-Q"});
+    launch();
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{std::string(kFailed) +
+                                       "\n“twins.tollivarmobile”: The project “Twins” cannot be opened: its list of "
+                                       "frames names a frame “P1” and a frame “P1-Q”, and no frame's name may begin "
+                                       "with another frame's name followed by “-”."});
+    EXPECT_EQ(projectsNamed("Twins"), 0u);
+    EXPECT_TRUE(fs::exists(documents("Import/twins.tollivarmobile.failed")));
+    for (const auto& entry : fs::directory_iterator(documents()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".import")) << entry.path();
 }
 
 // A file whose first bytes show it is no zip at all cannot become one by

@@ -1,8 +1,10 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Utf8.h"
 #include "support/TempAppFolders.h"
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -272,6 +274,15 @@ TEST_F(FileManagerTest, AttributesDescribeTheItemItself) {
     EXPECT_FALSE(files.fileExists(at("dangling")));
 }
 
+TEST_F(FileManagerTest, TheLongestNameAFolderHoldsIsTheOneItTakes) {
+    const size_t longest = files.longestNameBytes(folders.root());
+    ASSERT_GT(longest, 0u);
+    ASSERT_LE(longest, size_t(NAME_MAX));
+    EXPECT_TRUE(files.createDirectory(at(std::string(longest, 'n')), false).ok());
+    EXPECT_FALSE(files.createDirectory(at(std::string(longest + 1, 'n')), false).ok());
+    EXPECT_EQ(files.longestNameBytes(at("none")), size_t(NAME_MAX));
+}
+
 TEST_F(FileManagerTest, FreeSpaceOfAnExistingFolder) {
     auto space = files.freeSpace(folders.root());
     ASSERT_TRUE(space);
@@ -296,6 +307,23 @@ TEST(FileSystemError, FullDeviceIsToldApartFromOtherFailures) {
     EXPECT_EQ(fileSystemError(EROFS, "/x", true).code, kFileWriteVolumeReadOnlyError);
     EXPECT_EQ(fileSystemError(EIO, "/x", true).code, kFileWriteUnknownError);
     EXPECT_TRUE(isFileExistsError(Error::posix(EEXIST, "")));
+}
+
+// A name of any length leaves the reason its room: the message names the
+// item as messages show names, the POSIX error underneath keeps the path.
+TEST(FileSystemError, ALongNameIsShortenedAndTheReasonKept) {
+    const std::string longName = std::string(300, 'a') + ".mov", path = "/x/" + longName;
+    for (const int errnoValue : {ENOSPC, ENOENT, EEXIST, EROFS, EACCES, ENAMETOOLONG, EIO}) {
+        SCOPED_TRACE(errnoValue);
+        const Error shortOne = fileSystemError(errnoValue, "/x/movie.mov", true);
+        const Error longOne = fileSystemError(errnoValue, path, true);
+        std::string expected = shortOne.description;
+        expected.replace(expected.find("movie.mov"), 9, shortenedForMessage(longName));
+        EXPECT_EQ(longOne.description, expected);
+        EXPECT_EQ(longOne.code, shortOne.code);
+        ASSERT_TRUE(longOne.underlying);
+        EXPECT_NE(longOne.underlying->description.find(path), std::string::npos);
+    }
 }
 
 TEST(FileSystemError, OneTestOfAFullStorageForEveryErrno) {

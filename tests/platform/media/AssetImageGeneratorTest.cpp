@@ -1,5 +1,6 @@
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/VideoPictureLimits.h"
 #include "support/Pictures.h"
 #include "support/Process.h"
 #include "support/RunFolder.h"
@@ -322,25 +323,76 @@ TEST(AssetImageGenerator, AMovieWhosePictureSizeChangesGivesPicturesOfEachSize) 
     }
 }
 
-TEST(AssetImageGenerator, EveryRateGivesThePicturesShownAtTheImportsTimesAndFrame0AsPoster) {
+TEST(AssetImageGenerator, EveryRateGivesThePicturesShownAtTheImportsTimesInOnePassAndFrame0AsPoster) {
     for (const testsupport::RateClip& clip : testsupport::rateClips()) {
         SCOPED_TRACE(clip.path);
         auto generator = generatorFor(clip.path);
         ASSERT_TRUE(generator);
-        // The import's times: twelve a whole second, latest first, each within
-        // half a step, in thirtieths of a second.
+        // The import's times: twelve a whole second, earliest first, each
+        // within half a step, in thirtieths of a second.
         const int count = 12 * (clip.milliseconds / 1000);
         const float step = static_cast<float>(generator->asset().durationSeconds()) / static_cast<float>(count);
         generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter =
             MediaTime::fromSeconds(step * 0.5f, 30);
         std::vector<MediaTime> times;
-        for (int i = count - 1; i >= 0; --i) times.push_back(MediaTime::fromSeconds(step * static_cast<float>(i), 30));
+        for (int i = 0; i < count; ++i) times.push_back(MediaTime::fromSeconds(step * static_cast<float>(i), 30));
         for (const Answer& answer : generate(*generator, times)) {
             ASSERT_EQ(answer.result, ImageGeneratorResult::Succeeded) << answer.error->description;
             EXPECT_EQ(testsupport::frameNumberInPicture(answer.image), clip.frameShownAt(answer.requested.seconds()));
         }
+        // One pass: no packet decoded twice, and no frame held for a later
+        // answer but one shared by two times.
+        const AssetImageGenerator::Work work = generator->work();
+        EXPECT_GT(work.packetsDecoded, 0);
+        EXPECT_LE(work.packetsDecoded, int64_t(testsupport::probeMovieFacts(clip.path).frameTimes.size()));
+        EXPECT_LE(work.peakBytesHeld, size_t(64 * 48 * 3 / 2));
         EXPECT_EQ(testsupport::frameNumberInPicture(media::posterImageOfMovie(clip.path, {64, 64})), 0);
     }
+}
+
+TEST(VideoPictureLimits, CamerasPicturesUpToEightKFitAndLargerOnesDoNot) {
+    struct Case {
+        int64_t width, height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {3840, 2160, true},   {7680, 4320, true},  {8192, 4320, true},   {4320, 7680, true},
+        {4320, 8192, true},   {5312, 4648, true},  {0, 0, true},         {8193, 1080, false},
+        {1080, 8193, false},  {6000, 6000, false}, {7680, 4800, false},  {16000, 16000, false},
+        {16384, 16384, false}, {1, 1 << 30, false}, {int64_t(1) << 40, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(media::videoPictureFits(c.width, c.height), c.fits) << c.width << "x" << c.height;
+}
+
+TEST(AssetImageGenerator, PicturesPastEightKAreRefusedBeforeTheyAreDecoded) {
+    // The header says 16384 × 16384: not one packet goes to the decoder.
+    const std::string huge = testsupport::testMovie(TestMovie::HugePictures);
+    auto generator = generatorFor(huge);
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(generator->asset().firstVideoTrack()->naturalSize, (graphics::Size{16384, 16384}));
+    auto image = generator->copyImageAtTime(MediaTime::zero());
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().code, media::kMediaErrorOperationNotSupportedForAsset);
+    EXPECT_NE(image.error().description.find("16384 × 16384"), std::string::npos) << image.error().description;
+    auto answers = generate(*generator, evenTimes(24, 1.0 / 12, false));
+    ASSERT_EQ(answers.size(), 24u);
+    for (const Answer& answer : answers) EXPECT_EQ(answer.result, ImageGeneratorResult::Failed);
+    EXPECT_EQ(generator->work().packetsDecoded, 0);
+    EXPECT_TRUE(media::posterImageOfMovie(huge, {640, 640}).isNull());
+
+    // The header says 64 × 48 and the pictures from 1 s on say 8208 × 4400:
+    // those before are answered, the rest refused by the size they showed.
+    auto growing = generatorFor(TestMovie::GrowsPastEightK);
+    ASSERT_TRUE(growing);
+    EXPECT_EQ(growing->asset().firstVideoTrack()->naturalSize, (graphics::Size{64, 48}));
+    growing->requestedTimeToleranceBefore = growing->requestedTimeToleranceAfter = MediaTime::fromSeconds(kFrame / 2, 600);
+    answers = generate(*growing, {MediaTime::fromSeconds(0.5, 600), MediaTime::fromSeconds(1.0, 600)});
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers[0].result, ImageGeneratorResult::Succeeded) << answers[0].error->description;
+    EXPECT_EQ(answers[0].image.pixelWidth(), 64);
+    ASSERT_EQ(answers[1].result, ImageGeneratorResult::Failed);
+    EXPECT_EQ(answers[1].error->code, media::kMediaErrorOperationNotSupportedForAsset);
+    EXPECT_NE(answers[1].error->description.find("8208 × 4400"), std::string::npos) << answers[1].error->description;
 }
 
 TEST(AssetImageGenerator, PosterImageIsTheFirstPictureWithinTheMaximum) {
