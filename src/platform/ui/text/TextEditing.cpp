@@ -252,8 +252,7 @@ bool EditableText<Base>::replaceRange(TextRange range, const std::string& replac
     range = clamped(range);
     if (const size_t room = roomInPlaceOf(range); replacement.size() > room) {
         // What fits, to a whole character.
-        const std::string fitting =
-            replacement.substr(0, previousCharacterBoundary(replacement, nextCharacterBoundary(replacement, room)));
+        const std::string fitting = foundation::utf8ClusterPrefix(replacement, room);
         const bool changed = !fitting.empty() && replaceRange(range, fitting);
         tellTextTooLong();
         return changed;
