@@ -172,7 +172,7 @@ std::optional<std::string> ProjectDataWrapper::pathForFile(const std::string& pr
 std::optional<Dictionary> ProjectDataWrapper::getMetaData() {
     if (metaData_) return metaData_;
     if (auto file = pathForFile(keys::kMetaDataFile)) {
-        Result<std::optional<Dictionary>> stored = readStoredDictionary(*file);
+        Result<std::optional<Dictionary>> stored = readStoredDictionary(*file, keys::kMaximumMetaDataBytes);
         if (!stored) {
             metaDataLoadError_ = stored.error();
             return std::nullopt;
@@ -347,7 +347,7 @@ Result<std::string> ProjectDataWrapper::moveIntoPlaceAsProject(const std::string
 
 bool ProjectDataWrapper::holdsReadableMetaData(const std::string& folder) {
     const std::string metadata = path::appending(folder, keys::kMetaDataFile);
-    Result<Bytes> bytes = foundation::readRegularFile(metadata, keys::kMaximumListBytes, foundation::Links::Refuse);
+    Result<Bytes> bytes = foundation::readRegularFile(metadata, keys::kMaximumMetaDataBytes, foundation::Links::Refuse);
     if (!bytes) return false;
     Result<Value> parsed = foundation::plist::parse(*bytes);
     return parsed && parsed->isDictionary();

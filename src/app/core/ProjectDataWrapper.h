@@ -329,6 +329,11 @@ inline constexpr size_t kMaximumFileBytes = size_t(128) << 20;
 // take some 300 bytes a frame. (A painting's lists of layers have their
 // own: paintfiles::kMaximumLayerListBytes.)
 inline constexpr size_t kMaximumListBytes = size_t(32) << 20;
+// The metadata's texts (the name, the outline's) were once not bounded when
+// typed or pasted, and names of tens of megabytes were saved, twice over
+// once the outline had stored the name as its movie name too: the
+// metadata is read up to the most of any project file.
+inline constexpr size_t kMaximumMetaDataBytes = kMaximumFileBytes;
 // The frame list alone grows with its project, by any number of frames: past
 // kMaximumListBytes it may take this much more for each file that pays in
 // the project's folder (ProjectDataWrapper::maximumFrameListBytes). A frame

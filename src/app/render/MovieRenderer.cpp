@@ -213,7 +213,7 @@ size_t MovieRenderer::removeAbandonedRenderFiles(const std::string& cachesDirect
 bool MovieRenderer::isVideoAtPath(const std::string& directory, graphics::Size preparedAtResolution) {
     bool needsRendering = false;
     if (auto bytes = foundation::readRegularFile(foundation::path::appending(directory, projectkeys::kMetaDataFile),
-                                                 projectkeys::kMaximumListBytes))
+                                                 projectkeys::kMaximumMetaDataBytes))
         if (auto meta = foundation::plist::parse(*bytes))
             needsRendering = meta->asDictionary().get(projectkeys::kNeedsRendering).asBool(false);
     return TollivarMovieRenderer::isMovieCurrent(foundation::path::appending(directory, "kelbrin.mov"),

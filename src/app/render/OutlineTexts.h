@@ -6,8 +6,10 @@
 // the card renderer fills templates with a stored or the default outline.
 
 #include "app/core/ProjectModel.h"
+#include "app/render/ThemeCard.h"
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ inline constexpr const char* kDirectedBy = "META_RECORD_OUTLINE_DIRECTED_BY";
 // The project's theme number (0 no theme).
 inline constexpr const char* kTheme = "META_RECORD_THEME";
 }  // namespace outlinekeys
+
+// The most of an outline's text that its form takes from the user: a card
+// shows no more of a text. The movie name is the project's name too, so
+// every field that names the project holds as much.
+inline constexpr size_t kOutlineTextBytes = ThemeCard::kShownTextBytes;
 
 struct OutlineRow {
     const char* label;        // English, shown localized

@@ -5,6 +5,7 @@
 #include "app/core/KWProjects.h"
 #include "app/core/SaveFailure.h"
 #include "app/render/MovieRenderer.h"
+#include "app/render/OutlineTexts.h"
 #include "app/share/DuplicateConnectHandler.h"
 #include "app/share/ShareServices.h"
 #include "app/widgets/alerts/AlertView.h"
@@ -113,6 +114,8 @@ void KWProjectDetailViewController::loadView() {
     textFieldName_->setTextColor(graphics::Color::white());
     textFieldName_->setTextAlignment(graphics::TextAlignment::Center);
     textFieldName_->setReturnKeyType(ui::ReturnKeyType::Done);
+    // The name is the outline's movie name as well, and holds as much.
+    textFieldName_->setMaximumTextBytes(kOutlineTextBytes);
     textFieldName_->setDelegate(this);
     mViewProjectDetails_->addSubview(textFieldName_);
 
@@ -499,8 +502,9 @@ bool KWProjectDetailViewController::textFieldShouldReturn(ui::TextField& textFie
 }
 
 void KWProjectDetailViewController::textFieldDidEndEditing(ui::TextField& textField) {
+    // A name left as it was is neither filtered nor saved again, however long.
+    if (!mProject_ || textField.text() == mProject_->getName()) return;
     textField.setText(KWProfanityFilter().filterText(textField.text()));
-    if (!mProject_) return;
     if (textField.text().empty()) {
         // A project keeps its name when the field is emptied: show it again.
         textField.setText(mProject_->getName());

@@ -142,6 +142,11 @@ std::string shortenedForMessage(std::string_view name) {
            std::string(name.substr(tail));
 }
 
+std::string utf8Suffix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    return std::string(text.substr(characterStartAtOrAfter(text, text.size() - limit)));
+}
+
 bool isXmlCharacter(uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);

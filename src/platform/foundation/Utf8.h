@@ -29,6 +29,8 @@ bool isXmlCharacter(uint32_t codePoint);
 
 // The first `limit` bytes of the text, or fewer so as not to split a character.
 std::string utf8Prefix(std::string_view text, size_t limit);
+// The last `limit` bytes of the text, or fewer so as not to split a character.
+std::string utf8Suffix(std::string_view text, size_t limit);
 
 // The same, ending between two user-perceived characters (grapheme
 // clusters): a letter with its combining accents, a flag or an emoji

@@ -1,5 +1,6 @@
 #include "platform/graphics/Font.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/TextLines.h"
 
@@ -20,6 +21,31 @@ namespace detail {
 namespace {
 
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+
+thread_local uint64_t measuredInThisThread = 0;
+
+// What one line `shown` bytes long shows of a paragraph: all of it when that
+// short, else its start (Clip, TruncateTail), its end (TruncateHead) or both
+// (TruncateMiddle), with an ellipsis where the rest was left out but for Clip.
+QString shownPart(std::string_view paragraph, size_t shown, LineBreakMode mode) {
+    const auto converted = [](const std::string& part) {
+        countMeasured(part.size());
+        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+    };
+    if (paragraph.size() <= 2 * shown) return converted(std::string(paragraph));
+    const QString ellipsis(QChar(0x2026));
+    switch (mode) {
+        case LineBreakMode::Clip:
+            return converted(foundation::utf8Prefix(paragraph, shown));
+        case LineBreakMode::TruncateHead:
+            return ellipsis + converted(foundation::utf8Suffix(paragraph, shown));
+        case LineBreakMode::TruncateMiddle:
+            return converted(foundation::utf8Prefix(paragraph, shown)) + ellipsis +
+                   converted(foundation::utf8Suffix(paragraph, shown));
+        default:
+            return converted(foundation::utf8Prefix(paragraph, shown)) + ellipsis;
+    }
+}
 
 }  // namespace
 
@@ -65,36 +91,44 @@ std::vector<TextLine> layoutText(const std::string& text, const Font& font, doub
         for (size_t index = 0; index < maxLines; ++index) {
             std::optional<TextLines::Line> line = broken.line(text, index);
             if (!line) break;
-            QString part = QString::fromUtf8(text.data() + line->start, static_cast<qsizetype>(line->end - line->start));
+            QString part =
+                QString::fromUtf8(text.data() + line->start, static_cast<qsizetype>(line->end - line->start));
+            countMeasured(line->end - line->start);
             double width = part.isEmpty() ? 0 : std::min(metrics.horizontalAdvance(part), limit);
             lines.push_back({std::move(part), width, line->start});
         }
         return lines;
     }
-    const QStringList paragraphs = paragraphsOf(QString::fromStdString(text));
-    for (const QString& paragraph : paragraphs) {
-        if (lines.size() >= maxLines) break;
-        if (paragraph.isEmpty()) {
-            lines.push_back({});
-            continue;
+    const size_t shown = font.bytesShownIn(limit);
+    for (size_t start = 0; lines.size() < maxLines;) {
+        // The last line's paragraph is looked at only as far as a line shows
+        // of its start, where that is all the line shows.
+        const bool startOnly = mode == LineBreakMode::Clip || mode == LineBreakMode::TruncateTail;
+        const size_t looked =
+            startOnly && lines.size() + 1 == maxLines ? std::min(text.size(), start + 2 * shown + 1) : text.size();
+        const size_t end = size_t(std::find_if(text.begin() + ptrdiff_t(start), text.begin() + ptrdiff_t(looked),
+                                               [](char c) { return c == '\n' || c == '\r'; }) -
+                                  text.begin());
+        const QString paragraph = shownPart(std::string_view(text).substr(start, end - start), shown, mode);
+        double width = paragraph.isEmpty() ? 0 : metrics.horizontalAdvance(paragraph);
+        if (paragraph.isEmpty() || width <= limit) {
+            lines.push_back({paragraph, width, start});
+        } else if (mode == LineBreakMode::Clip) {
+            lines.push_back({paragraph, limit, start});
+        } else {
+            Qt::TextElideMode elide = mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
+                                      : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
+                                                                              : Qt::ElideRight;
+            QString shortened = metrics.elidedText(paragraph, elide, limit);
+            lines.push_back({shortened, metrics.horizontalAdvance(shortened), start});
         }
-        double width = metrics.horizontalAdvance(paragraph);
-        if (width <= limit) {
-            lines.push_back({paragraph, width});
-            continue;
-        }
-        if (mode == LineBreakMode::Clip) {
-            lines.push_back({paragraph, limit});
-            continue;
-        }
-        Qt::TextElideMode elide = mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
-                                  : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
-                                                                          : Qt::ElideRight;
-        QString shortened = metrics.elidedText(paragraph, elide, limit);
-        lines.push_back({shortened, metrics.horizontalAdvance(shortened)});
+        if (end >= text.size()) break;
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
     return lines;
 }
+
+void countMeasured(size_t bytes) { measuredInThisThread += bytes; }
 
 }  // namespace detail
 
@@ -139,12 +173,21 @@ double Font::lineHeight() const {
 }
 
 double Font::widthOfText(const std::string& text) const {
+    detail::countMeasured(text.size());
     return QFontMetricsF(qfont(), detail::referenceDevice()).horizontalAdvance(QString::fromStdString(text));
 }
 
-Size Font::sizeOfText(const std::string& text, double maxWidth, LineBreakMode lineBreakMode) const {
+size_t Font::bytesShownIn(double width) const {
+    if (!std::isfinite(width) || width <= 0) return std::numeric_limits<size_t>::max() / 4;
+    const double narrowest = (pointSize_ > 0 ? pointSize_ : 17.0) / 10;
+    return (static_cast<size_t>(std::ceil(std::min(width, 1e12) / narrowest)) + 1) * 4;
+}
+
+uint64_t Font::bytesMeasuredInThisThread() { return detail::measuredInThisThread; }
+
+Size Font::sizeOfText(const std::string& text, double maxWidth, LineBreakMode lineBreakMode, size_t maxLines) const {
     if (text.empty()) return {};
-    auto lines = detail::layoutText(text, *this, maxWidth, lineBreakMode);
+    auto lines = detail::layoutText(text, *this, maxWidth, lineBreakMode, maxLines);
     double width = 0;
     for (const auto& line : lines) width = std::max(width, line.width);
     double height = lineHeight() * static_cast<double>(lines.size());

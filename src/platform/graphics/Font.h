@@ -8,6 +8,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <QFont>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -50,9 +51,24 @@ public:
     // The size the text takes when laid out in at most maxWidth points:
     // word and character wrap break lines to fit, the other modes keep each
     // paragraph on one line (cut to maxWidth). Rounded up to whole points,
-    // as the platform reports text sizes. Empty text measures zero.
+    // as the platform reports text sizes. Empty text measures zero. Only
+    // the first maxLines lines are laid out and measured.
     Size sizeOfText(const std::string& text, double maxWidth = std::numeric_limits<double>::infinity(),
-                    LineBreakMode lineBreakMode = LineBreakMode::WordWrap) const;
+                    LineBreakMode lineBreakMode = LineBreakMode::WordWrap,
+                    size_t maxLines = std::numeric_limits<size_t>::max()) const;
+
+    // The most bytes of a text that one line `width` points wide shows:
+    // four bytes (the longest character) for each tenth of the font's size
+    // (narrower than any character but those that take no room). A line of
+    // text cut to this many bytes fills the width as the whole text would,
+    // so what a line costs is what it shows, however long its text.
+    size_t bytesShownIn(double width) const;
+
+    // Bytes of text measured or laid out in this thread since it started,
+    // by widthOfText and by every layout for measuring or drawing (lines
+    // broken by TextLines, characters looked for by an editor's caret count
+    // too): what showing and editing text costs.
+    static uint64_t bytesMeasuredInThisThread();
 
     // The Qt font to paint with, on a paint device of 72 dots per inch
     // (where one point is one unit).

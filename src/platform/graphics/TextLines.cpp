@@ -152,6 +152,7 @@ TextLines::TextLines(Font font, double width, LineBreakMode mode)
 void TextLines::countBroken(size_t bytes) {
     bytesBroken_ += bytes;
     brokenInThisThread += bytes;
+    detail::countMeasured(bytes);
 }
 
 void TextLines::replaced(const std::string& text, size_t location, size_t removed, size_t inserted) {

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/AlertView.h"
@@ -194,6 +195,7 @@ bool Window::sendSecondaryClick(graphics::Point windowLocation) {
 // ---- title ------------------------------------------------------------------------------
 
 void Window::setTitle(std::string title) {
+    if (title.size() > kShownTitleBytes) title = foundation::utf8Prefix(title, kShownTitleBytes) + "\u2026";
     if (title == title_) return;
     title_ = std::move(title);
     if (titleChange_) titleChange_();

@@ -85,6 +85,10 @@ public:
 
     // ---- title ----------------------------------------------------------------------
     // What the desktop shows in the window's title bar; the host follows it.
+    // A title bar shows a few hundred characters on the widest screen: a
+    // longer title is kept to kShownTitleBytes, cut at a character with an
+    // ellipsis.
+    static constexpr size_t kShownTitleBytes = 1024;
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     void setTitleChangeHandler(std::function<void()> handler) { titleChange_ = std::move(handler); }

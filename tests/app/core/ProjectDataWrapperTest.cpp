@@ -182,6 +182,29 @@ TEST_F(ProjectStoreTest, DamagedMetadataIsNeverOverwritten) {
     EXPECT_EQ(reopened->getFrameList()->count(), 3);
 }
 
+// Names were once not bounded: one of 20 MB, stored as the name and as the
+// outline's movie name, makes metadata past the bound of the other lists.
+// Such a project still opens, shows its name and takes a new one.
+TEST_F(ProjectStoreTest, MetadataHoldingANameOfMegabytesOpensAndSaves) {
+    auto project = savedProject(2);
+    std::string name;
+    while (name.size() < (20 << 20)) name += "Robots on the moon & stars ";
+    const std::string metaFile = *project->getProjectPath() + "/kelbrin.meta";
+    Dictionary stored = readPlist(metaFile);
+    stored.set("RecordName", name);
+    stored.set("META_RECORD_OUTLINE_DATA", Dictionary{{"META_RECORD_OUTLINE_MOVIE_NAME", Value(name)}});
+    ASSERT_TRUE(foundation::plist::writeFile(Value(stored), metaFile));
+    ASSERT_GT(fs::file_size(metaFile), projectkeys::kMaximumListBytes);
+
+    EXPECT_TRUE(ProjectDataWrapper::holdsReadableMetaData(*project->getProjectPath()));
+    auto reopened = ProjectModel::create(project->getProjectPath());
+    ASSERT_TRUE(reopened->getMetaData());
+    EXPECT_EQ(reopened->getName(), name);
+    reopened->setName("Robots");
+    ASSERT_TRUE(reopened->saveMetaDataToDisk());
+    EXPECT_EQ(readPlist(metaFile).get("RecordName").asString(), "Robots");
+}
+
 TEST_F(ProjectStoreTest, DamagedFrameListGivesNoListAndIsNotOverwritten) {
     auto project = savedProject(2);
     std::string listFile = *project->getProjectPath() + "/frames.meta";

@@ -9,6 +9,7 @@
 #include "app/core/KWProfanityFilter.h"
 #include "app/editor/FrameEditorViewController.h"
 #include "app/render/MovieRenderer.h"
+#include "app/render/OutlineTexts.h"
 #include "app/render/screens/RenderProgressViewController.h"
 #include "app/screens/KWProjectCollectionViewController.h"
 #include "app/screens/KWProjectDetailViewController.h"
@@ -22,6 +23,7 @@
 #include "platform/library/ActivityViewController.h"
 #include "platform/library/PhotoLibrary.h"
 #include "platform/ui/compositing/Animation.h"
+#include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/ActionSheet.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -31,6 +33,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <filesystem>
 #include <fstream>
 
@@ -212,6 +216,44 @@ TEST_F(ProjectCardTest, RenamedProjectIsFilteredAndSaved) {
     const auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), "The project “" + name + "!” could not be saved: its folder is no longer there.");
+}
+
+// A name of megabytes, as an earlier version stored it, shows on the card
+// at the cost of what the card shows and is not saved again unchanged; a
+// paste of megabytes into the name keeps what the outline's movie name
+// holds, says so, and is saved so.
+TEST_F(ProjectCardTest, ANameOfMegabytesShowsAndAPasteOfThemIsCutToTheOutlinesBound) {
+    std::string huge;
+    while (huge.size() < (8 << 20)) huge += "Robots on the moon ";
+    auto project = savedProject(2);
+    project->setName(huge);
+    ASSERT_TRUE(project->saveMetaDataToDisk());
+    const uint64_t before = graphics::Font::bytesMeasuredInThisThread();
+    showFromGrid(project);
+    graphics::Image picture = ui::renderView(*window);
+    EXPECT_LE(graphics::Font::bytesMeasuredInThisThread() - before, 512u << 10);
+    EXPECT_EQ(card->textFieldName()->text(), huge);
+    // Left as it was, it is not saved again.
+    const std::string meta = *project->pathForFile("kelbrin.meta");
+    const auto written = fs::last_write_time(meta);
+    tap(card->textFieldName());
+    window->sendKey(ui::Key::Return);
+    EXPECT_EQ(fs::last_write_time(meta), written);
+
+    QGuiApplication::clipboard()->setText(QString::fromStdString(huge));
+    tap(card->textFieldName());
+    ASSERT_TRUE(card->textFieldName()->isEditing());
+    window->sendKey(ui::Key::SelectAll);
+    window->sendKey(ui::Key::Paste);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Text Too Long");
+    window->sendKey(ui::Key::Return);  // the alert's OK
+    advance(0.5);
+    window->sendKey(ui::Key::Return);  // the name's
+    EXPECT_FALSE(card->textFieldName()->isEditing());
+    EXPECT_EQ(project->getName(), huge.substr(0, kOutlineTextBytes));
+    EXPECT_LT(fs::file_size(meta), 2 * kOutlineTextBytes);
 }
 
 TEST_F(ProjectCardTest, SmallProjectIsDeletedStraightAfterTheSheetWithItsRenderCache) {

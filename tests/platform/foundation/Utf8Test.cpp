@@ -91,4 +91,16 @@ TEST(Utf8, MessagesShowTheBeginningAndTheEndOfALongName) {
     }
 }
 
+// A prefix or suffix cut to a byte count never splits a character.
+TEST(Utf8, APrefixOrSuffixKeepsWholeCharacters) {
+    const std::string text = "a\xc3\xa9\xe6\x97\xa5z";  // a, é, 日, z: 1 + 2 + 3 + 1 bytes
+    using Cuts = std::pair<size_t, const char*>[7];
+    const Cuts prefixes = {{0, ""}, {1, "a"}, {2, "a"}, {3, "a\xc3\xa9"}, {5, "a\xc3\xa9"},
+                           {6, "a\xc3\xa9\xe6\x97\xa5"}, {9, "a\xc3\xa9\xe6\x97\xa5z"}};
+    for (const auto& [limit, prefix] : prefixes) EXPECT_EQ(foundation::utf8Prefix(text, limit), prefix) << limit;
+    const Cuts suffixes = {{0, ""}, {1, "z"}, {3, "z"}, {4, "\xe6\x97\xa5z"}, {5, "\xe6\x97\xa5z"},
+                           {6, "\xc3\xa9\xe6\x97\xa5z"}, {9, "a\xc3\xa9\xe6\x97\xa5z"}};
+    for (const auto& [limit, suffix] : suffixes) EXPECT_EQ(foundation::utf8Suffix(text, limit), suffix) << limit;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ControlsTestSupport.h"
 #include "ScreenTestSupport.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/ActionSheet.h"
@@ -190,6 +191,25 @@ TEST_F(AlertTest, ChangingTheMessageOfAShownAlertResizesIt) {
     alert->setMessage("Project successfully imported.\nA second line.\nAnd a third.");
     EXPECT_GT(alert->frame().height(), before);
     EXPECT_NEAR(inWindow(alert.get()).midY(), 384, 0.5);
+}
+
+// A message of megabytes (an error naming a project by a name stored long
+// ago) is measured and drawn as far as the alert shows it; its button stays
+// in the window.
+TEST_F(AlertTest, AMessageOfMegabytesCostsWhatTheAlertShows) {
+    std::string message = "The project \u201c";
+    while (message.size() < (4 << 20)) message += "Brown dogs jump over lazy foxes. ";
+    message += "\u201d could not be saved.";
+    const uint64_t before = graphics::Font::bytesMeasuredInThisThread();
+    auto alert = ui::makeView<AlertView>("Error", message, &alertLog, "OK", std::vector<std::string>{});
+    alert->show();
+    advance(1);
+    graphics::Image picture = ui::renderView(*window);
+    EXPECT_LE(graphics::Font::bytesMeasuredInThisThread() - before, 256u << 10);
+    const graphics::Rect panel = inWindow(alert.get()), button = inWindow(alert->buttonViewAtIndex(0));
+    EXPECT_TRUE(window->bounds().contains(panel.origin) && window->bounds().contains({panel.maxX(), panel.maxY()}));
+    EXPECT_TRUE(panel.contains(button.origin) && panel.contains({button.maxX() - 1, button.maxY() - 1}));
+    EXPECT_GT(controltest::countPixels(picture, panel, controltest::isDark), 1000) << "the message";
 }
 
 TEST_F(AlertTest, NewerAlertCoversTheOlderUntilItGoes) {

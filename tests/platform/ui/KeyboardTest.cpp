@@ -3,6 +3,7 @@
 // scroll views; and the wheel's distance and a paging view's settling.
 
 #include "ControlsTestSupport.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/controllers/ActionSheet.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/host/WindowHost.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/Clipboard.h"
 #include "platform/ui/text/TextField.h"
 
 #include <QClipboard>
@@ -283,6 +285,86 @@ TEST_F(KeyboardTest, ARightClickOrALongPressOpensAnEditMenuOfWhatApplies) {
         EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty() && field->isEditing()) << (step.chosen ? step.chosen : "");
         EXPECT_EQ(std::pair(field->text(), field->selectedRange()), std::pair(std::string(step.text), step.selection));
     }
+}
+
+// A field takes at most its bound from the user, however the text comes: a
+// paste past it is cut there and told, with no more of the clipboard read
+// than the cut needs; deleting is never refused; text set in code is kept.
+TEST_F(KeyboardTest, APastePastAFieldsBoundIsCutThereAndToldReadingNoMoreThanItTakes) {
+    auto field = ui::makeView<ui::TextField>(Rect(10, 10, 300, 30));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const size_t bound = ui::TextField::kDefaultMaximumTextBytes;
+    ASSERT_EQ(field->maximumTextBytes(), bound);
+    std::string line;
+    while (line.size() < (8 << 20)) line += "\u00e9t\u00e9 ";  // six bytes, the bound's last byte in an "é"
+    const auto paste = [this](const std::string& text) {
+        return [this, text] {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+            key(Qt::Key_V, Qt::ControlModifier);
+        };
+    };
+    const auto press = [this](int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [this, qtKey, modifiers] { key(qtKey, modifiers); };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        size_t size;  // of the field's text after it
+        bool told;
+    } steps[] = {
+        {"8 MB pasted", paste(line), bound - 1, true},                // cut before that "é"
+        {"typed at the bound", [this] { type("ab"); }, bound, true},  // the first fits
+        {"typed past it", [this] { type("x"); }, bound, true},
+        {"backspace", press(Qt::Key_Backspace), bound - 1, false},
+        {"a character too long for the byte left", paste("\u00e9"), bound - 1, true},
+        {"some of a paste that fits", paste("yz"), bound, true},
+        {"a paste in place of all", [&] { press(Qt::Key_A, Qt::ControlModifier)(), paste("Dusk")(); }, 4, false},
+        {"a long text set in code", [&] { field->setText(line); }, line.size(), false},
+        {"typed into it", [this] { type("x"); }, line.size(), true},
+        {"its end deleted", press(Qt::Key_Backspace), line.size() - 1, false},
+    };
+    for (const Step& step : steps) {
+        const uint64_t read = ui::clipboardBytesConverted();
+        step.act();
+        const auto alerts = ui::AlertView::visibleAlerts();
+        EXPECT_EQ(field->text().size(), step.size) << step.what;
+        EXPECT_TRUE(foundation::isValidUtf8(field->text())) << step.what;
+        EXPECT_LE(ui::clipboardBytesConverted() - read, 2 * bound + 2) << step.what;
+        ASSERT_EQ(alerts.size(), step.told ? 1u : 0u) << step.what;
+        if (step.told) {
+            EXPECT_EQ(alerts[0]->title(), "Text Too Long");
+            key(Qt::Key_Return);  // the alert's OK
+            advance(0.5);
+        }
+        EXPECT_TRUE(field->isEditing()) << step.what;
+    }
+}
+
+// A right click offers Paste by the kinds of data the clipboard holds,
+// reading none of its text; choosing Paste reads what the field takes.
+TEST_F(KeyboardTest, TheEditMenuOffersPasteWithoutReadingTheClipboard) {
+    auto field = ui::makeView<ui::TextField>(Rect(10, 10, 300, 30));
+    window->addSubview(field);
+    const QPointF at(centerOf(*field).x, centerOf(*field).y);
+    const auto offered = [] {
+        const auto sheets = ui::ActionSheet::visibleSheets();
+        Strings titles;
+        for (int i = 0; sheets.size() == 1 && i < sheets[0]->numberOfButtons(); ++i)
+            if (i != sheets[0]->cancelButtonIndex()) titles.push_back(sheets[0]->buttonTitleAtIndex(i));
+        return titles;
+    };
+    QGuiApplication::clipboard()->setText(QString(40 << 20, QLatin1Char('w')));
+    const uint64_t before = ui::clipboardBytesConverted();
+    QMouseEvent click(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(host->qWindow(), &click);
+    advance(0.5);
+    ASSERT_EQ(offered(), (Strings{"Paste"}));
+    EXPECT_EQ(ui::clipboardBytesConverted(), before) << "deciding on Paste reads nothing";
+    tap(ui::ActionSheet::visibleSheets()[0]->buttonViewAtIndex(0));
+    advance(0.5);
+    EXPECT_EQ(field->text().size(), ui::TextField::kDefaultMaximumTextBytes);
+    EXPECT_LE(ui::clipboardBytesConverted() - before, ui::TextField::kDefaultMaximumTextBytes + 2);
 }
 
 // ---- grids, keypads and scroll views ------------------------------------------------------------

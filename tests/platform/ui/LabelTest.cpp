@@ -3,11 +3,8 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/graphics/Font.h"
-#include "platform/graphics/TextLayout.h"
-#include "platform/graphics/TextLines.h"
 #include "platform/ui/controls/Label.h"
 
-#include <QFontMetricsF>
 #include <cmath>
 #include <string>
 
@@ -110,32 +107,39 @@ TEST_F(LabelTest, SingleLineTruncationFollowsTheMode) {
     EXPECT_EQ(clip.size.width, 120) << "a clipped line is cut at the width";
 }
 
-// A label of a few lines over a text of megabytes lays out the lines it
-// shows, and its last line as the whole rest of the text would give it: the
-// start of the rest, its end or both around the ellipsis, as the mode says.
-TEST_F(LabelTest, AHugeTextCostsTheLinesShownAndEndsAsTheWholeTextWould) {
-    const Font font = Font::systemFont(14);
-    const QFontMetricsF metrics(font.qfont(), graphics::detail::referenceDevice());
-    const std::pair<LineBreakMode, Qt::TextElideMode> modes[] = {{LineBreakMode::TruncateTail, Qt::ElideRight},
-                                                                 {LineBreakMode::TruncateHead, Qt::ElideLeft},
-                                                                 {LineBreakMode::TruncateMiddle, Qt::ElideMiddle}};
-    for (const size_t size : {size_t(8) << 10, size_t(6) << 20}) {
-        std::string text;
-        while (text.size() < size) text += kLongText + (text.size() % 3 ? "\n" : "\r\n");
-        text += "The end";
-        for (const auto& [mode, elide] : modes) {
-            SCOPED_TRACE(std::to_string(size) + " bytes, mode " + std::to_string(int(mode)));
-            const uint64_t before = graphics::TextLines::bytesBrokenInThisThread();
-            const auto two = ui::layoutLabelText(text, font, 160, 2, mode);
-            EXPECT_LT(graphics::TextLines::bytesBrokenInThisThread() - before, 64u << 10);
-            ASSERT_EQ(two.lines.size(), 2u);
-            const auto first = ui::layoutLabelText(text, font, 160, 1, LineBreakMode::WordWrap);
-            EXPECT_EQ(two.lines[0], first.lines.at(0));
-            if (size > (64 << 10)) continue;
-            QString rest = QString::fromStdString(text).mid(QString::fromStdString(two.lines[0]).size() + 1);
-            rest.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            EXPECT_EQ(two.lines[1], metrics.elidedText(rest, elide, 160).toStdString());
-        }
+// A label of megabytes (a project's name stored long ago) lays out what
+// its lines show of it, cut as the mode says, not the whole text.
+TEST_F(LabelTest, AHugeTextCostsWhatItsLinesShow) {
+    Font font = Font::systemFont(17);
+    std::string middle;
+    while (middle.size() < (4 << 20)) middle += "and so on ";
+    const std::string words = kLongText + " " + middle + "by the end", run(4 << 20, 'w');
+    struct Case {
+        const std::string* text;
+        int lines;
+        LineBreakMode mode;
+        const char* first;  // what the first line begins with
+        const char* last;   // what the last ends with
+    } cases[] = {
+        {&words, 1, LineBreakMode::TruncateTail, "Tap here", "\u2026"},
+        {&words, 1, LineBreakMode::TruncateHead, "\u2026", "by the end"},
+        {&words, 1, LineBreakMode::TruncateMiddle, "Tap here", "by the end"},
+        {&words, 1, LineBreakMode::Clip, "Tap here", ""},
+        {&words, 2, LineBreakMode::TruncateTail, "Tap here", "\u2026"},
+        {&words, 2, LineBreakMode::TruncateHead, "Tap here", "by the end"},
+        {&run, 1, LineBreakMode::TruncateTail, "www", "w\u2026"},
+        {&run, 2, LineBreakMode::TruncateMiddle, "www", "www"},
+        {&run, 1, LineBreakMode::Clip, "www", "www"},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = Font::bytesMeasuredInThisThread();
+        auto layout = ui::layoutLabelText(*c.text, font, 300, c.lines, c.mode);
+        EXPECT_LE(Font::bytesMeasuredInThisThread() - before, 64u << 10) << c.lines << " " << int(c.mode);
+        ASSERT_EQ(layout.lines.size(), size_t(c.lines)) << int(c.mode);
+        EXPECT_EQ(layout.lines.front().rfind(c.first, 0), 0u) << layout.lines.front();
+        EXPECT_TRUE(endsWith(layout.lines.back(), c.last)) << layout.lines.back();
+        EXPECT_EQ(layout.lines.back().find("\u2026") != std::string::npos, c.mode != LineBreakMode::Clip);
+        for (double width : layout.widths) EXPECT_LE(width, 300) << int(c.mode);
     }
 }
 

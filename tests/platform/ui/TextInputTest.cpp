@@ -4,12 +4,15 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/TextLines.h"
+#include "platform/ui/text/Clipboard.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBoundaryFinder>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +185,33 @@ TEST_F(TextFieldTest, CutCopyAndPasteUseTheClipboardAndAskTheDelegate) {
     }
 }
 
+// A paste reads of the clipboard what it can take: the part of its text
+// that makes more than `limit` bytes pastable, or all of it.
+TEST_F(TextFieldTest, APasteConvertsOnlyWhatItTakesOfTheClipboard) {
+    const std::string run(1 << 20, 'w'), controls = std::string(1000, '\x01') + "abc";
+    struct Case {
+        std::string clipboard;
+        bool singleLine;
+        size_t limit;
+        std::string pasted;
+        uint64_t mostConverted;
+    } cases[] = {
+        {"one\r\ntwo\n", true, 100, "one two", 9},
+        {"one\r\ntwo\n", false, 100, "one\r\ntwo\n", 9},
+        {run, true, 100, run.substr(0, 101), 101},
+        {run, false, SIZE_MAX, run, run.size()},
+        {controls, true, 2, "abc", 3 * controls.size()},               // what is dropped is read past
+        {"\U0001F600\U0001F600\U0001F600", true, 2, "\U0001F600", 4},  // a pair of surrogates stays whole
+        {"", true, 100, "", 0},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(c.clipboard));
+        const uint64_t before = ui::clipboardBytesConverted();
+        EXPECT_EQ(ui::pastableClipboardText(c.singleLine, c.limit), c.pasted) << c.clipboard.substr(0, 20);
+        EXPECT_LE(ui::clipboardBytesConverted() - before, c.mostConverted) << c.clipboard.substr(0, 20);
+    }
+}
+
 TEST_F(TextFieldTest, ReturnAsksTheDelegateWhichMayEndEditing) {
     field->removeTarget(this, ui::ControlEventEditingDidEndOnExit);
     ASSERT_TRUE(field->becomeFirstResponder());
@@ -292,6 +322,96 @@ TEST_F(TextFieldTest, FieldsLookAsTheyShould) {
     EXPECT_GT(controltest::countPixels(picture, Rect(28, 75, 150, 20), controltest::isDark), 20) << "the text";
     auto tint = controltest::near(212, 3, 215, 30);
     EXPECT_GT(controltest::countPixels(picture, Rect(28, 75, 200, 20), tint), 10) << "the caret";
+}
+
+// A field holding megabytes (a name stored before fields had a bound) costs
+// a draw, a key and a tap what it shows: the stretch around the caret, or
+// at rest the start of its line; in any script.
+TEST_F(TextFieldTest, AHugeTextCostsADrawAKeyAndATapWhatTheFieldShows) {
+    field->setMaximumTextBytes(SIZE_MAX);
+    const std::pair<std::string, std::string> texts[] = {
+        {"Brown dogs jump over lazy foxes ", "Brown dogs"},
+        {"\u0411\u0443\u0440\u044b\u0435 \u043f\u0441\u044b \u043f\u0440\u044b\u0433\u0430\u044e\u0442 ",
+         "\u0411\u0443\u0440\u044b\u0435 \u043f\u0441\u044b"},  // no two ASCII bytes side by side
+    };
+    for (const auto& [sentence, words] : texts) {
+        std::string name;
+        while (name.size() < (4 << 20)) name += sentence;
+        field->resignFirstResponder();
+        field->setText(name);
+        const Rect text = field->editingRectForBounds(field->bounds());
+        const auto tapAt = [this, text](double x) {
+            return [this, text, x] {
+                fingers.wait(1);
+                fingers.tap(inWindow(*field, Point{x, text.midY()}));
+            };
+        };
+        const auto key = [this](Key key, unsigned modifiers = 0) {
+            return [this, key, modifiers] { window->sendKey(key, modifiers); };
+        };
+        const size_t size = name.size(), at = words.size();
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            TextRange selection;
+        } steps[] = {
+            {"at rest", [] {}, {size, 0}},
+            {"tapped: the caret at the end", tapAt(text.midX()), {size, 0}},
+            {"typed", [this] { window->sendText("x"); }, {size + 1, 0}},
+            {"backspace", key(Key::Backspace), {size, 0}},
+            {"left", key(Key::Left), {size - 1, 0}},
+            {"a tap at the right end", tapAt(text.maxX() - 1), {size - 1, 0}},
+            {"home", key(Key::Home), {0, 0}},
+            {"a tap after the second word", tapAt(text.origin.x + field->font().widthOfText(words)), {at, 0}},
+            {"typed in the middle", [this] { window->sendText("!"); }, {at + 1, 0}},
+            {"selected to the end", key(Key::End, ui::KeyModifierShift), {at + 1, size - at}},
+            {"select all", key(Key::SelectAll), {0, size + 1}},
+            {"resigned", [this] { field->resignFirstResponder(); }, {0, size + 1}},
+        };
+        for (const Step& step : steps) {
+            const uint64_t before = graphics::Font::bytesMeasuredInThisThread();
+            step.act();
+            graphics::Image picture = ui::renderView(*field);
+            EXPECT_LE(graphics::Font::bytesMeasuredInThisThread() - before, 32u << 10) << words << ": " << step.name;
+            EXPECT_GT(controltest::countPixels(picture, Rect(0, 0, 240, 31), controltest::isDark), 100)
+                << words << ": " << step.name << " shows text";
+            EXPECT_EQ(field->selectedRange(), step.selection) << words << ": " << step.name;
+        }
+        EXPECT_EQ(field->text().substr(0, at + 2), words + "! ");
+        EXPECT_EQ(field->text().size(), size + 1);
+    }
+}
+
+// The caret steps over the characters Qt finds in the whole text, however
+// they are made, though it looks at only a stretch around it.
+TEST_F(TextFieldTest, TheCaretStepsOverWholeCharactersInEveryScript) {
+    const char* const clusters[] = {
+        "e\u0301",               // a combining accent
+        "\u0E01\u0E33",          // Thai with SARA AM
+        "\u1100\u1161\u11A8",    // Hangul jamo
+        "\U0001F1EB\U0001F1F7",  // a flag
+        "\U0001F44D\U0001F3FD",  // a thumb with a skin tone
+        "\u0436",                // a plain Cyrillic letter
+    };
+    for (const char* cluster : clusters) {
+        const std::string text = "a" + std::string(cluster) + cluster + " " + cluster + "b";
+        // Qt's characters of the whole text, from the end back.
+        const QString q = QString::fromStdString(text);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+        finder.toEnd();
+        std::vector<size_t> expected;
+        for (qsizetype at = finder.toPreviousBoundary(); at >= 0; at = finder.toPreviousBoundary())
+            expected.push_back(size_t(QStringView(q).left(at).toUtf8().size()));
+        field->resignFirstResponder();
+        field->setText(text);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        std::vector<size_t> stops;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            window->sendKey(Key::Left);
+            stops.push_back(field->selectedRange().location);
+        }
+        EXPECT_EQ(stops, expected) << cluster;
+    }
 }
 
 // ---- text view ---------------------------------------------------------------------------------------

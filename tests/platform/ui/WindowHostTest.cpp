@@ -439,6 +439,14 @@ TEST_F(WindowHostTest, TitleAndIconOfTheQtWindow) {
     // The Qt window follows the tree window's title.
     window->setTitle("Dusk \u2014 Tollivar");
     EXPECT_EQ(host->qWindow()->title().toStdString(), "Dusk \u2014 Tollivar");
+    // A title of megabytes (a project's name stored long ago) is kept to what a title bar shows.
+    std::string name;
+    while (name.size() < (1 << 20)) name += "Dusk \u00e9t\u00e9 ";
+    window->setTitle(name + " \u2014 Tollivar");
+    const std::string shown = host->qWindow()->title().toStdString();
+    EXPECT_EQ(shown, window->title());
+    EXPECT_LE(shown.size(), ui::Window::kShownTitleBytes + 3);
+    EXPECT_EQ(shown, name.substr(0, shown.size() - 3) + "\u2026");
     host->setWindowIcon(std::string(TOLLIVAR_SOURCE_DIR) + "/resources/icons/no-such-icon.svg");
     EXPECT_TRUE(host->qWindow()->icon().isNull()) << "a missing file leaves the desktop's default";
     host->setWindowIcon(std::string(TOLLIVAR_SOURCE_DIR) + "/resources/icons/tollivar.svg");

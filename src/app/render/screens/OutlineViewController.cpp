@@ -148,6 +148,7 @@ ui::TableViewCellPtr OutlineViewController::cellForRowAtIndexPath(ui::TableView&
     cell->leftLabel()->setFont(graphics::Font("Courier", 12));
     ui::TextField& field = *cell->rightTextField();
     field.setPlaceholder(placeholders_[s][r]);
+    field.setMaximumTextBytes(kOutlineTextBytes);
     field.setText(values_[s][r]);
     field.setFont(graphics::Font("Chalkduster", 15));
     field.setTextColor(graphics::Color::black());

@@ -285,8 +285,9 @@ void AlertView::layoutPanel(const Rect& windowBounds) {
     auto messageView = makeView<detail::TextBlockView>();
     messageView->text = message_;
     messageView->font = graphics::Font::systemFont(13);
-    double titleHeight = title().empty() ? 0 : titleView->sizeThatFits(Size{textWidth, 0}).height;
-    double messageHeight = message_.empty() ? 0 : messageView->sizeThatFits(Size{textWidth, 0}).height;
+    // Neither is measured further than the window could show.
+    double titleHeight = title().empty() ? 0 : titleView->sizeThatFits(Size{textWidth, maxHeight}).height;
+    double messageHeight = message_.empty() ? 0 : messageView->sizeThatFits(Size{textWidth, maxHeight}).height;
     double gap = titleHeight > 0 && messageHeight > 0 ? kTextGap : 0;
     double textHeight = titleHeight + gap + messageHeight;
     double contentHeight = textHeight > 0 ? kTopPadding * 2 + textHeight : kTopPadding;

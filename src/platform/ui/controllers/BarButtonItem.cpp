@@ -287,7 +287,12 @@ TextBlockView::TextBlockView() {
 }
 
 Size TextBlockView::sizeThatFits(Size size) const {
-    return font.sizeOfText(text, size.width > 0 ? size.width : std::numeric_limits<double>::infinity());
+    const double lineHeight = font.lineHeight();
+    const size_t lines = size.height > 0 && lineHeight > 0
+                             ? static_cast<size_t>(std::ceil(size.height / lineHeight)) + 1
+                             : std::numeric_limits<size_t>::max();
+    return font.sizeOfText(text, size.width > 0 ? size.width : std::numeric_limits<double>::infinity(),
+                           graphics::LineBreakMode::WordWrap, lines);
 }
 
 void TextBlockView::drawRect(GraphicsContext& context, const Rect&) {

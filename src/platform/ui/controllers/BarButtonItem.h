@@ -176,7 +176,9 @@ private:
     bool highlighted_ = false;
 };
 
-// Text drawn in the view's bounds.
+// Text drawn in the view's bounds. Measured in a size of some height, it
+// lays out no more lines than fill that height (and one more, to tell that
+// it is taller): a message of megabytes costs what a panel shows of it.
 class TextBlockView : public View {
 public:
     TextBlockView();

@@ -6,10 +6,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <string_view>
 
 namespace ui {
 
@@ -29,36 +28,22 @@ bool truncates(LineBreakMode mode) {
            mode == LineBreakMode::TruncateTail;
 }
 
-// The text a truncated last line cuts with an ellipsis: the rest of the
-// text from the line's start (at `from`), its paragraph breaks made spaces.
-// Where the rest is long, only what the ellipsis can leave is taken: a piece
-// at its start (unless cut at the head) and one at its end (unless cut at
-// the tail), each of at least 4 bytes for every point of the width: as wide
-// as the line, unless its characters (of at most 4 bytes each) average under
-// a point.
-std::string truncatedRest(const std::string& text, size_t from, double width, LineBreakMode mode) {
-    uint32_t c = 0;
-    for (size_t length;
-         from < text.size() && (length = foundation::decodeUtf8(text, from, c)) > 0 && QChar::isSpace(char32_t(c));)
-        from += length;
-    const std::string_view rest = std::string_view(text).substr(from);
-    const double piece = std::max(64.0, 4 * std::ceil(width));
-    std::string shown;
-    if (!(2 * piece < double(rest.size()))) {
-        shown = rest;
-    } else {
-        if (mode != LineBreakMode::TruncateHead) shown = foundation::utf8Prefix(rest, size_t(piece));
-        size_t end = rest.size() - size_t(piece);
-        while (end < rest.size() && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) ++end;
-        if (mode != LineBreakMode::TruncateTail) shown += rest.substr(end);
+// The rest of a text from `start` on, for the last line a label shows: its
+// line breaks spaces (CR LF one), and of a long rest only what a line of
+// `shown` bytes can show of it, its start and its end.
+std::string restOfText(const std::string& text, size_t start, size_t shown) {
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    const std::string_view rest = std::string_view(text).substr(start);
+    const std::string kept = rest.size() <= 4 * shown
+                                 ? std::string(rest)
+                                 : foundation::utf8Prefix(rest, 2 * shown) + foundation::utf8Suffix(rest, 2 * shown);
+    std::string joined;
+    joined.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == '\r' && i + 1 < kept.size() && kept[i + 1] == '\n') continue;
+        joined += kept[i] == '\n' || kept[i] == '\r' ? ' ' : kept[i];
     }
-    std::string spaced;
-    spaced.reserve(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') ++i;
-        spaced += shown[i] == '\r' || shown[i] == '\n' ? ' ' : shown[i];
-    }
-    return spaced;
+    return joined;
 }
 
 }  // namespace
@@ -70,12 +55,11 @@ LabelTextLayout layoutLabelText(const std::string& text, const Font& font, doubl
     if (text.empty()) return layout;
     if (!(width > 0)) width = kUnlimited;
 
-    // One line past the limit tells whether any text is left over; the
-    // lines after it are never found.
+    // One line more than shown is laid out, to know whether text is left over.
     const size_t limit = numberOfLines > 0 ? static_cast<size_t>(numberOfLines) : SIZE_MAX;
     std::vector<graphics::detail::TextLine> lines;
     if (numberOfLines == 1 && lineBreakMode == LineBreakMode::Clip) {
-        lines = graphics::detail::layoutText(text, font, width, LineBreakMode::Clip);
+        lines = graphics::detail::layoutText(text, font, width, LineBreakMode::Clip, 1);
     } else {
         LineBreakMode wrap =
             lineBreakMode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
@@ -83,14 +67,14 @@ LabelTextLayout layoutLabelText(const std::string& text, const Font& font, doubl
     }
     if (lines.size() > limit) {
         size_t last = limit - 1;
-        lines.resize(limit);
         if (truncates(lineBreakMode)) {
             // The last line shown carries the rest of the text, cut with an
             // ellipsis where the mode says.
-            auto cut = graphics::detail::layoutText(truncatedRest(text, lines[last].start, width, lineBreakMode), font,
-                                                    width, lineBreakMode);
+            auto cut = graphics::detail::layoutText(restOfText(text, lines[last].start, font.bytesShownIn(width)), font,
+                                                    width, lineBreakMode, 1);
             if (!cut.empty()) lines[last] = cut.front();
         }
+        lines.resize(limit);
     }
     double widest = 0;
     for (const auto& line : lines) {

@@ -4,6 +4,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <algorithm>
 
 namespace ui {
 
@@ -12,18 +14,41 @@ namespace {
 // Qt's clipboard needs its application object; without one there is none.
 QClipboard* desktopClipboard() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
 
+uint64_t converted = 0;
+
 }  // namespace
 
-std::string clipboardText() {
+bool clipboardHasText() {
     QClipboard* clipboard = desktopClipboard();
-    return clipboard ? clipboard->text().toStdString() : std::string();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasText();
 }
+
+std::string pastableClipboardText(bool singleLine, size_t limit) {
+    QClipboard* clipboard = desktopClipboard();
+    if (!clipboard) return {};
+    const QString text = clipboard->text();
+    // A first part of the text, longer each time, until what can be pasted
+    // of it passes the limit: each UTF-16 unit makes a byte at least.
+    const qsizetype whole = text.size();
+    for (qsizetype units = qsizetype(std::min<size_t>(limit, size_t(whole))) + 1;; units *= 2) {
+        qsizetype taken = std::min(units, whole);
+        // A pair of surrogates stays whole.
+        if (taken < whole && text.at(taken - 1).isHighSurrogate()) --taken;
+        const QByteArray utf8 = QStringView(text).left(taken).toUtf8();
+        converted += uint64_t(utf8.size());
+        std::string pastable = pastableText(std::string_view(utf8.constData(), size_t(utf8.size())), singleLine);
+        if (taken == whole || pastable.size() > limit) return pastable;
+    }
+}
+
+uint64_t clipboardBytesConverted() { return converted; }
 
 void setClipboardText(const std::string& text) {
     if (QClipboard* clipboard = desktopClipboard()) clipboard->setText(QString::fromStdString(text));
 }
 
-std::string pastableText(const std::string& text, bool singleLine) {
+std::string pastableText(std::string_view text, bool singleLine) {
     // One walk of the UTF-8 text: a paste of megabytes costs little more
     // than its copy.
     std::string kept;

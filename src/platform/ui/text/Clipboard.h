@@ -8,13 +8,25 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
-// The clipboard's plain text in UTF-8; empty when it holds none, or when no
-// Qt application runs that could reach it.
-std::string clipboardText();
+// Whether the clipboard holds text, asked of the kinds of data it offers:
+// none of the text is read, however long it is. False when no Qt
+// application runs that could reach it.
+bool clipboardHasText();
+// The clipboard's plain text as pastableText makes it, but only as much of
+// it as a paste of `limit` bytes needs: a text cut there comes out longer
+// than `limit`, so the caller can tell there was more. Only what is taken is
+// converted and filtered (a few times `limit` at most, unless the text is
+// mostly what pastableText drops). Empty when the clipboard holds no text.
+std::string pastableClipboardText(bool singleLine, size_t limit);
+// Bytes of the clipboard's text converted for pastes in this program so far:
+// what pastes have cost.
+uint64_t clipboardBytesConverted();
 // Replaces the clipboard's contents with a plain text.
 void setClipboardText(const std::string& text);
 
@@ -24,6 +36,6 @@ void setClipboardText(const std::string& text);
 // lists); for a single line, each line break (CR LF counts as one) a space
 // between the lines it joins and nothing at the text's ends, as desktop line
 // edits paste several lines.
-std::string pastableText(const std::string& text, bool singleLine);
+std::string pastableText(std::string_view text, bool singleLine);
 
 }  // namespace ui

@@ -3,6 +3,9 @@
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/text/Clipboard.h"
@@ -16,26 +19,80 @@ namespace ui {
 
 namespace {
 
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The start of the code point that holds the offset; the end of it.
+size_t codePointStart(const std::string& text, size_t offset) {
+    while (offset > 0 && offset < text.size() && isContinuation(text[offset])) --offset;
+    return offset;
+}
+size_t codePointEnd(const std::string& text, size_t offset) {
+    while (offset < text.size() && isContinuation(text[offset])) ++offset;
+    return offset;
+}
+
+char32_t codePointAt(const std::string& text, size_t at) {
+    uint32_t code = 0;
+    return foundation::decodeUtf8(text, at, code) > 0 ? code : 0xFFFD;
+}
+
+// A code point that no rule of user-perceived characters joins to the one
+// before or after it: a letter, digit, punctuation, symbol or space, but
+// not one that extends the one before (Thai and Lao AM, the halfwidth sound
+// marks, skin tones), stands before the next (the prepended signs of a few
+// scripts), pairs up (the regional indicators of flags) or builds Hangul
+// syllables (jamo). Marks, joiners and other format characters never do.
+bool standsAlone(char32_t c) {
+    if (c < 0x80) return true;
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return false;
+        default:
+            break;
+    }
+    const auto within = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    return !(c == 0x0E33 || c == 0x0EB3 || within(0xFF9E, 0xFF9F) || within(0x1F3FB, 0x1F3FF) || c == 0x0D4E ||
+             within(0x111C2, 0x111C3) || c == 0x1193F || c == 0x11941 || c == 0x11A3A || within(0x11A84, 0x11A89) ||
+             c == 0x11D46 || c == 0x11F02 || within(0x1F1E6, 0x1F1FF) || within(0x1100, 0x11FF) ||
+             within(0xA960, 0xA97F) || within(0xD7B0, 0xD7FF));
+}
+
 // Where a character surely begins, whatever comes before: at the text's
-// ends, after a line break (but not inside CR LF), and between two ASCII
-// characters (none of which joins another). Looking for characters only
-// between two such places keeps a caret's step as cheap in a text of
-// megabytes as in a word.
+// ends, after a line break (but not inside CR LF), and between two code
+// points that stand alone. Looking for characters only between two such
+// places keeps a caret's step as cheap in a text of megabytes, in any
+// script, as in a word.
 bool beginsCharacter(const std::string& text, size_t at) {
     if (at == 0 || at >= text.size()) return true;
+    if (isContinuation(text[at])) return false;
     const auto before = static_cast<unsigned char>(text[at - 1]);
     const auto after = static_cast<unsigned char>(text[at]);
     if (before == '\r') return after != '\n';
-    return before == '\n' || (before < 0x80 && after < 0x80);
+    if (before == '\n' || (before < 0x80 && after < 0x80)) return true;
+    return standsAlone(codePointAt(text, codePointStart(text, at - 1))) && standsAlone(codePointAt(text, at));
 }
 
-// The character boundary next to `offset` in the stretch around it: the one
-// before it, or the one after it when `forward`.
+// Past this many bytes without a sure beginning (runs of hundreds of marks
+// or flags, which nobody types) a stretch is cut at a code point.
+constexpr size_t kLongestStretch = 1 << 10;
+
+// The character boundary next to `offset`, a code point's start, in the
+// stretch around it: the one before it, or the one after it when `forward`.
 size_t characterBoundaryNear(const std::string& text, size_t offset, bool forward) {
     size_t from = forward ? offset : offset - 1;
-    while (!beginsCharacter(text, from)) --from;
+    while (!beginsCharacter(text, from) && offset - from < kLongestStretch) --from;
+    from = codePointStart(text, from);
     size_t to = forward ? offset + 1 : offset;
-    while (!beginsCharacter(text, to)) ++to;
+    while (!beginsCharacter(text, to) && to - offset < kLongestStretch) ++to;
+    to = codePointEnd(text, to);
+    graphics::detail::countMeasured(to - from);
     const char* stretch = text.data() + from;
     const QString q = QString::fromUtf8(stretch, static_cast<qsizetype>(to - from));
     // Qt counts in UTF-16 units; our offsets count UTF-8 bytes.
@@ -49,12 +106,13 @@ size_t characterBoundaryNear(const std::string& text, size_t offset, bool forwar
 }  // namespace
 
 size_t previousCharacterBoundary(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
+    // Inside a code point: the start of the character that holds it.
+    offset = codePointEnd(text, std::min(offset, text.size()));
     return offset == 0 ? 0 : characterBoundaryNear(text, offset, false);
 }
 
 size_t nextCharacterBoundary(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
+    offset = codePointStart(text, std::min(offset, text.size()));
     return offset == text.size() ? offset : characterBoundaryNear(text, offset, true);
 }
 
@@ -192,10 +250,33 @@ template <class Base>
 bool EditableText<Base>::replaceRange(TextRange range, const std::string& replacement) {
     ViewPtr keepAlive = this->weak_from_this().lock();
     range = clamped(range);
+    if (const size_t room = roomInPlaceOf(range); replacement.size() > room) {
+        // What fits, to a whole character.
+        const std::string fitting = foundation::utf8ClusterPrefix(replacement, room);
+        const bool changed = !fitting.empty() && replaceRange(range, fitting);
+        tellTextTooLong();
+        return changed;
+    }
     if (!shouldChangeText(range, replacement)) return false;
     // The delegate may have changed the text meanwhile; never write past it.
     applyEdit(range, replacement);
     return true;
+}
+
+template <class Base>
+size_t EditableText<Base>::roomInPlaceOf(TextRange range) const {
+    const size_t kept = text_.size() - range.length;
+    return maximumTextBytes_ > kept ? maximumTextBytes_ - kept : 0;
+}
+
+template <class Base>
+void EditableText<Base>::tellTextTooLong() const {
+    auto alert = makeView<AlertView>(
+        foundation::localized("Text Too Long"),
+        foundation::localizedFormat("This field holds at most %@ bytes of text: what would go past that was left out.",
+                                    {foundation::Value(uint64_t(maximumTextBytes_))}),
+        nullptr, foundation::localized("OK"), std::vector<std::string>{});
+    alert->show();
 }
 
 template <class Base>
@@ -234,7 +315,9 @@ void EditableText<Base>::cut() {
 template <class Base>
 void EditableText<Base>::paste() {
     if (!editing_) return;
-    const std::string pasted = pastableText(clipboardText(), holdsOneLine());
+    const size_t room = roomInPlaceOf(selectedRange());
+    // A byte more than fits, so that a paste too long is cut, and told, as typing is.
+    const std::string pasted = pastableClipboardText(holdsOneLine(), room == SIZE_MAX ? room : room + 1);
     if (!pasted.empty()) insertText(pasted);
 }
 
@@ -253,7 +336,7 @@ void EditableText<Base>::showEditMenu(graphics::Point point) {
         offer("Cut", &EditableText::cut);
         offer("Copy", &EditableText::copy);
     }
-    if (!pastableText(clipboardText(), holdsOneLine()).empty()) offer("Paste", &EditableText::paste);
+    if (clipboardHasText()) offer("Paste", &EditableText::paste);
     if (selection.length < text_.size()) offer("Select All", &EditableText::selectAll);
     if (items.empty()) return;
     std::make_shared<EditMenu>(std::move(items))->showFromRect(graphics::Rect(point.x, point.y, 1, 1), this, true);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -23,6 +24,7 @@ struct TextRange {
 };
 
 // The character boundary before (after) an offset; 0 (the size) at the ends.
+// An offset inside a character's bytes counts as that character's place.
 size_t previousCharacterBoundary(const std::string& text, size_t offset);
 size_t nextCharacterBoundary(const std::string& text, size_t offset);
 
@@ -70,19 +72,29 @@ public:
     // them; the caret goes to its end.
     void setSelectedRange(TextRange range);
 
+    // The most bytes of text the user can make by typing or pasting; none
+    // (SIZE_MAX) at first. An edit that would pass it keeps what fits, cut
+    // at a character, and the user is told ("Text Too Long"); one of which
+    // nothing fits changes nothing. Deleting is never refused, and text set
+    // in code is kept whole, however long.
+    size_t maximumTextBytes() const { return maximumTextBytes_; }
+    void setMaximumTextBytes(size_t bytes) { maximumTextBytes_ = bytes; }
+
     // The edit actions, while editing (nothing otherwise). Copy puts the
     // selected text on the clipboard; with nothing selected it leaves the
     // clipboard as it is. Cut copies the selection and then deletes it as
     // Backspace would (a delegate that refuses keeps the text, which is then
     // copied, not lost). Paste types the clipboard's text in place of the
-    // selection, with what the editor cannot hold left out (pastableText);
-    // an empty clipboard changes nothing.
+    // selection, with what the editor cannot hold left out (pastableText)
+    // and no more of it taken than the bound lets in; an empty clipboard
+    // changes nothing.
     void cut();
     void copy();
     void paste();
     void selectAll() { setSelectedRange(TextRange{0, text_.size()}); }
     // Begins editing when not yet, and opens the edit menu with the actions
-    // that apply at a point of the view; nothing when none does.
+    // that apply at a point of the view; nothing when none does. Paste is
+    // offered when the clipboard holds text, which is not read for it.
     void showEditMenu(graphics::Point point);
 
     void tintColorDidChange() override { this->setNeedsDisplay(); }
@@ -119,7 +131,10 @@ protected:
     }
 
     size_t caret() const { return caret_; }
-    // Offers an edit to the subclass and applies it; false when refused.
+    // The start of the character that holds the offset; the text's size past it.
+    size_t boundaryAtOrBefore(size_t location) const;
+    // Offers an edit to the subclass and applies it, cut to the bound;
+    // false when refused, or when nothing of it fits.
     bool replaceRange(TextRange range, const std::string& replacement);
     // Applies an edit without asking, and announces it.
     void applyEdit(TextRange range, const std::string& replacement);
@@ -131,7 +146,10 @@ private:
     void finishEditing();
     void post(const char* name);
     TextRange clamped(TextRange range) const;
-    size_t boundaryAtOrBefore(size_t location) const;
+    // How many bytes the bound lets in place of a range of the text.
+    size_t roomInPlaceOf(TextRange range) const;
+    // Tells the user that an edit was cut to the bound.
+    void tellTextTooLong() const;
     // Moves the caret; with `extend` the selection's anchor stays.
     void moveCaret(size_t to, bool extend);
 
@@ -144,6 +162,7 @@ private:
     // The fixed end of the selection; equal to the caret when none.
     size_t anchor_ = 0;
     bool editing_ = false;
+    size_t maximumTextBytes_ = SIZE_MAX;
     // The text when editing began, for revertEditing.
     std::string textBeforeEditing_;
 };

@@ -1,12 +1,15 @@
 #include "platform/ui/text/TextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/controls/Label.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace ui {
 
@@ -48,6 +51,7 @@ TextField::TextField(const Rect& frame)
     setDrawsContent(true);
     setOpaque(false);
     setContentMode(ContentMode::Redraw);
+    setMaximumTextBytes(kDefaultMaximumTextBytes);
 }
 
 TextField::~TextField() = default;
@@ -103,9 +107,11 @@ Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
                 kClearButtonSize, kClearButtonSize);
 }
 
-Size TextField::sizeThatFits(Size) const {
+Size TextField::sizeThatFits(Size size) const {
     const std::string& shown = text().empty() ? placeholder_ : text();
-    double width = shown.empty() ? 0 : std::ceil(font().widthOfText(shown) - 1e-9);
+    // A text longer than a line of the given width shows is measured as far as it shows.
+    const std::string measured = foundation::utf8Prefix(shown, font().bytesShownIn(size.width));
+    double width = measured.empty() ? 0 : std::ceil(font().widthOfText(measured) - 1e-9);
     return Size{width + 2 * horizontalPadding(borderStyle_),
                 std::ceil(font().lineHeight() - 1e-9) + 2 * verticalPadding(borderStyle_)};
 }
@@ -125,29 +131,45 @@ double TextField::textOriginX(const Rect& rect, double textWidth) const {
     return rect.origin.x;
 }
 
-double TextField::scrollOffset(const Rect& rect) const {
-    if (!isEditing()) return 0;
-    double caretX = font().widthOfText(text().substr(0, caret()));
-    double room = rect.size.width - kCaretWidth;
-    return caretX > room ? caretX - room : 0;
+double TextField::widthOf(size_t from, size_t to) const {
+    return to > from ? font().widthOfText(text().substr(from, to - from)) : 0;
+}
+
+TextField::Stretch TextField::shownStretch(const Rect& rect) const {
+    const size_t shown = font().bytesShownIn(rect.size.width);
+    const size_t at = caret(), size = text().size();
+    Stretch stretch;
+    stretch.from = at > shown ? boundaryAtOrBefore(at - shown) : 0;
+    stretch.to = size - at > shown ? boundaryAtOrBefore(at + shown) : size;
+    const double room = rect.size.width - kCaretWidth;
+    const double beforeCaret = widthOf(stretch.from, at);
+    if (stretch.from == 0 && beforeCaret <= room) {
+        // The caret is in view with the text where it stands at rest.
+        const double whole = stretch.to == size ? widthOf(0, size) : std::numeric_limits<double>::infinity();
+        stretch.x = textOriginX(rect, whole);
+    } else {
+        stretch.x = rect.origin.x + room - beforeCaret;
+    }
+    return stretch;
 }
 
 size_t TextField::caretOffsetAt(Point point) const {
-    Rect rect = editingRectForBounds(bounds());
-    double origin = textOriginX(rect, font().widthOfText(text())) - scrollOffset(rect);
-    double target = point.x - origin;
-    size_t best = 0;
-    double bestDistance = std::fabs(target);
-    for (size_t offset = nextCharacterBoundary(text(), 0); offset > 0 && offset <= text().size();) {
-        double distance = std::fabs(font().widthOfText(text().substr(0, offset)) - target);
-        if (distance < bestDistance) {
-            best = offset;
-            bestDistance = distance;
-        }
-        if (offset == text().size()) break;
-        offset = nextCharacterBoundary(text(), offset);
+    const Stretch stretch = shownStretch(editingRectForBounds(bounds()));
+    const double target = point.x - stretch.x;
+    // The characters' ends along the shown stretch, whose widths grow along
+    // it: the nearest found by halving.
+    std::vector<size_t> ends{stretch.from};
+    while (ends.back() < stretch.to) ends.push_back(std::min(stretch.to, nextCharacterBoundary(text(), ends.back())));
+    size_t low = 0, high = ends.size() - 1;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (widthOf(stretch.from, ends[middle]) < target)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return best;
+    if (low > 0 && target - widthOf(stretch.from, ends[low - 1]) < widthOf(stretch.from, ends[low]) - target) --low;
+    return ends[low];
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -183,14 +205,12 @@ void TextField::drawRect(graphics::GraphicsContext& context, const Rect&) {
     else
         drawTextInRect(context, isEditing() ? editingRectForBounds(b) : textRectForBounds(b));
 
-    if (isEditing()) {
+    if (isEditing() && selectedRange().length == 0) {
         Rect rect = editingRectForBounds(b);
-        double origin = textOriginX(rect, font().widthOfText(text())) - scrollOffset(rect);
-        double x = origin + font().widthOfText(text().substr(0, caret()));
+        const Stretch stretch = shownStretch(rect);
+        double x = stretch.x + widthOf(stretch.from, caret());
         context.setFillColor(tintColor());
-        if (selectedRange().length == 0)
-            context.fillRect(
-                Rect(std::min(x, rect.maxX() - kCaretWidth), lineTop(rect), kCaretWidth, font().lineHeight()));
+        context.fillRect(Rect(std::min(x, rect.maxX() - kCaretWidth), lineTop(rect), kCaretWidth, font().lineHeight()));
     }
 
     if (isClearButtonVisible()) {
@@ -224,20 +244,22 @@ void TextField::drawTextInRect(graphics::GraphicsContext& context, const Rect& r
         drawLabelText(context, layout, Rect(rect.origin.x, top, rect.size.width, lineHeight), font(), textAlignment());
         return;
     }
-    // While editing the whole text is there, shifted to keep the caret in view.
-    double width = font().widthOfText(text());
-    double x = textOriginX(rect, width) - scrollOffset(rect);
+    // While editing the stretch around the caret is there, shifted to keep the caret in view.
+    const Stretch stretch = shownStretch(rect);
     context.saveGState();
     context.clipToRect(
         Rect(rect.origin.x, rect.origin.y - lineHeight, rect.size.width, rect.size.height + 2 * lineHeight));
     if (TextRange selection = selectedRange(); selection.length > 0) {
-        double from = font().widthOfText(text().substr(0, selection.location));
-        double to = font().widthOfText(text().substr(0, selection.location + selection.length));
+        // The selection as far as it is shown.
+        const auto shownAt = [&](size_t offset) {
+            return stretch.x + widthOf(stretch.from, std::clamp(offset, stretch.from, stretch.to));
+        };
+        const double from = shownAt(selection.location), to = shownAt(selection.location + selection.length);
         context.setFillColor(tintColor().withAlpha(0.3));
-        context.fillRect(Rect(x + from, top, to - from, lineHeight));
+        context.fillRect(Rect(from, top, to - from, lineHeight));
         context.setFillColor(isEnabled() ? textColor() : textColor().withAlpha(textColor().alpha() * 0.5));
     }
-    context.drawText(text(), Point{x, top}, font());
+    context.drawText(text().substr(stretch.from, stretch.to - stretch.from), Point{stretch.x, top}, font());
     context.restoreGState();
 }
 

@@ -15,6 +15,12 @@
 // the text-did-change notification; setting the text in code announces
 // nothing.
 //
+// The user makes at most maximumTextBytes() of text (kDefaultMaximumTextBytes
+// unless the screen sets its own bound); text set in code is kept whole.
+// Whatever its length, a draw, a key and a tap cost what the field shows:
+// at rest the text is laid out as far as its line shows, and while editing
+// only the stretch around the caret that the field can show is measured.
+//
 // Notifications are posted on the default centre with the field (as a
 // TextField pointer) as their object.
 
@@ -63,6 +69,11 @@ public:
         &TextFieldDelegate::textFieldShouldBeginEditing,   &TextFieldDelegate::textFieldDidBeginEditing,
         &TextFieldDelegate::textFieldShouldEndEditing,     &TextFieldDelegate::textFieldDidEndEditing,
         &TextFieldDelegate::shouldChangeCharactersInRange, nullptr};
+
+    // What a field holds unless its screen says otherwise: a line shows a
+    // few hundred characters, and no single-line text of this program is
+    // longer (the longest, a card's texts, show 64 KiB at most).
+    static constexpr size_t kDefaultMaximumTextBytes = 64 << 10;
 
     TextField();
     explicit TextField(const graphics::Rect& frame);
@@ -113,11 +124,21 @@ protected:
     bool holdsOneLine() const override { return true; }
 
 private:
+    // The stretch of the text that a draw while editing shows in `rect`,
+    // bytes [from, to) around the caret, and the x its start is drawn at:
+    // the text shifted left so the caret stays in view.
+    struct Stretch {
+        size_t from = 0;
+        size_t to = 0;
+        double x = 0;
+    };
+    Stretch shownStretch(const graphics::Rect& rect) const;
+    // The width of the text's bytes [from, to).
+    double widthOf(size_t from, size_t to) const;
+
     void clear();
     // The caret offset nearest to a point in the bounds.
     size_t caretOffsetAt(graphics::Point point) const;
-    // How far the text is shifted left so the caret stays in view.
-    double scrollOffset(const graphics::Rect& rect) const;
     double textOriginX(const graphics::Rect& rect, double textWidth) const;
     // The top of a line of text in a rectangle, by the vertical alignment.
     double lineTop(const graphics::Rect& rect) const;

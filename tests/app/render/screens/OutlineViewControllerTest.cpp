@@ -9,10 +9,16 @@
 #include "app/widgets/cells/ELCTextFieldCell.h"
 #include "app/widgets/views/NXNavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/compositing/Render.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/host/Application.h"
 #include "support/TestFiles.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -206,6 +212,40 @@ TEST_F(OutlineTest, AQuitKeepsAnEditUnderWayAndDrawsTheTitleCard) {
     EXPECT_EQ(storedMetaData(project).get(projectkeys::kName).asString(), "Moon Men");
     EXPECT_EQ(storedOutline().get(kMovieName).asString(), "Moon Men");
     EXPECT_TRUE(testsupport::readFileBytes(pictureFile) != before) << "the title card is drawn with the new name";
+}
+
+// A paste of megabytes into "Starring:" keeps what a card shows and says
+// so; a text of megabytes an earlier version stored is kept, and costs a
+// draw what its field shows.
+TEST_F(OutlineTest, APasteOfMegabytesIsCutToWhatACardShowsAndAStoredOneStays) {
+    std::string huge;
+    while (huge.size() < (5 << 20)) huge += "Captain Clay and Dotty ";
+    foundation::Dictionary stored;
+    stored.set(kStudio, huge);
+    (*project->getMetaData()).set(kOutlineData, stored);
+    ASSERT_TRUE(project->saveMetaDataToDisk());
+    open();
+    const uint64_t before = graphics::Font::bytesMeasuredInThisThread();
+    ui::renderView(*window);
+    EXPECT_LE(graphics::Font::bytesMeasuredInThisThread() - before, 256u << 10);
+    EXPECT_EQ(field(2, 0).text().size(), huge.size());
+
+    QGuiApplication::clipboard()->setText(QString::fromStdString(huge));
+    ASSERT_TRUE(field(1, 0).becomeFirstResponder());
+    window->sendKey(ui::Key::SelectAll);
+    window->sendKey(ui::Key::Paste);
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Text Too Long");
+    window->sendKey(ui::Key::Return);
+    advance(0.5);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(field(1, 0).text(), huge.substr(0, kOutlineTextBytes));
+    field(1, 0).resignFirstResponder();
+    outline->actionChangeSize();
+    advance(0.3);
+    EXPECT_EQ(storedOutline().get(kStar).asString(), huge.substr(0, kOutlineTextBytes));
+    EXPECT_EQ(storedOutline().get(kStudio).asString(), huge);
 }
 
 TEST(OutlinePlaceholders, TheCardRendererGetsTheProjectsNameOrTheDefault) {
