@@ -127,7 +127,6 @@ bool Window::offerToFrontLayer(const KeyPress& press) {
 
 bool Window::sendWheel(const WheelEvent& event) {
     toolTips_->dismiss();
-    if (ButtonPanel::frontmostPanelInWindow(this)) return false;
     // The screen shows laid-out views; hit testing must see the same places.
     layoutIfNeeded();
     ViewPtr target = latchedWheelView(event);
@@ -136,6 +135,10 @@ bool Window::sendWheel(const WheelEvent& event) {
         View* hit = hitTest(convertPointFromView(event.windowLocation, nullptr), nullptr);
         if (hit) target = hit->weak_from_this().lock();
     }
+    // A panel is modal: the wheel scrolls only what lies in it (a long message).
+    if (const ButtonPanel* panel = ButtonPanel::frontmostPanelInWindow(this);
+        panel && target && !target->isDescendantOfView(panel))
+        target = nullptr;
     if (!target) {
         wheelLatch_ = {};
         return false;

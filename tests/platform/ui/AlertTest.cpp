@@ -5,9 +5,11 @@
 #include "ScreenTestSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextLines.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/compositing/Render.h"
 #include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controllers/AlertMessageView.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/Toolbar.h"
 #include "platform/ui/host/Device.h"
@@ -321,3 +323,78 @@ TEST_F(AlertTest, SheetFromABarButtonFloatsBesideItAndAnOutsideTapCancels) {
 }
 
 }  // namespace
+
+// A message taller than the window leaves would be cut: it scrolls between
+// the title and the buttons instead, at the tablet's size and the phone's.
+// Whatever its length, the alert and its button lie in the window, the
+// button takes a tap, and a drag and the wheel reach the message's last
+// line; showing and scrolling cost the lines shown.
+class AlertMessageTest : public testsupport::WindowFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    AlertMessageTest() : WindowFixture(GetParam() ? Rect(0, 0, 568, 320) : Rect(0, 0, 1024, 768)) {}
+};
+
+TEST_P(AlertMessageTest, AMessageOfAnyLengthReadsWholeAboveTheButtonsAtTheCostOfWhatItShows) {
+    auto lines = [](int count, const std::string& line) {
+        std::string text;
+        for (int i = 1; i <= count; ++i) text += line + " " + std::to_string(i) + (i < count ? "\n" : "");
+        return text;
+    };
+    std::string megabytes;
+    while (megabytes.size() < (4 << 20)) megabytes += "Brown dogs jump over lazy foxes. ";
+    const bool phone = GetParam();
+    const struct {
+        std::string message;
+        bool scrolls;
+        bool reachesTheEnd;  // megabytes are not scrolled through here
+    } cases[] = {
+        {"The frame could not be saved.", false, true},
+        {"These layers could not be read: " + lines(21, "canvas-0F3C2A9E-layer.png,") +
+             " The rest was saved, and saving keeps the frame's picture.",
+         phone, true},
+        {lines(60, "Line"), true, true},
+        {megabytes + "THE END", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 40));
+        const uint64_t broken = graphics::TextLines::bytesBrokenInThisThread();
+        const uint64_t measured = graphics::Font::bytesMeasuredInThisThread();
+        auto alert = ui::makeView<AlertView>("Error", c.message, nullptr, "OK", std::vector<std::string>{});
+        alert->show();
+        advance(1);
+        graphics::Image picture = ui::renderView(*window);
+        const Rect panel = inWindow(alert.get()), button = inWindow(alert->buttonViewAtIndex(0));
+        EXPECT_TRUE(window->bounds().contains(panel.origin) && window->bounds().contains({panel.maxX(), panel.maxY()}));
+        EXPECT_TRUE(panel.contains(button.origin) && panel.contains({button.maxX() - 1, button.maxY() - 1}));
+        ui::AlertMessageView* scroller = nullptr;
+        for (const ui::ViewPtr& child : alert->subviews())
+            if (auto* found = dynamic_cast<ui::AlertMessageView*>(child.get())) scroller = found;
+        ASSERT_EQ(scroller != nullptr, c.scrolls) << "only a message too tall for the window scrolls";
+        if (scroller) {
+            const Rect shown = inWindow(scroller);
+            EXPECT_LE(shown.maxY(), button.minY());
+            EXPECT_FALSE(scroller->showsLastLine());
+            // A quick drag up glides the text on; the wheel takes it further.
+            fingers.drag({{shown.midX(), shown.maxY() - 5}, {shown.midX(), shown.minY() + 5}}, 0.05);
+            advance(3);
+            EXPECT_GT(scroller->contentOffset().y, 0);
+            ui::renderView(*window);
+            for (int notch = 0; notch < 400 && c.reachesTheEnd && !scroller->showsLastLine(); ++notch) {
+                EXPECT_TRUE(fingers.wheel({shown.midX(), shown.midY()}, -1));
+                advance(0.1);
+                ui::renderView(*window);
+            }
+            picture = ui::renderView(*window);
+            EXPECT_EQ(scroller->showsLastLine(), c.reachesTheEnd);
+            EXPECT_GT(controltest::countPixels(picture, shown, controltest::isDark), 500) << "the lines scrolled to";
+            EXPECT_LT(graphics::TextLines::bytesBrokenInThisThread() - broken,
+                      c.reachesTheEnd ? 64u << 10 : 256u << 10);
+        }
+        EXPECT_LT(graphics::Font::bytesMeasuredInThisThread() - measured, 1u << 20);
+        tap(alert->buttonViewAtIndex(0));
+        advance(1);
+        EXPECT_TRUE(AlertView::visibleAlerts().empty()) << "OK took the tap";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AlertMessageTest, ::testing::Bool(), testsupport::tabletOrPhone);

@@ -3,6 +3,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/compositing/Animation.h"
+#include "platform/ui/controllers/AlertMessageView.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 
 #include <algorithm>
@@ -291,12 +292,14 @@ void AlertView::layoutPanel(const Rect& windowBounds) {
     double gap = titleHeight > 0 && messageHeight > 0 ? kTextGap : 0;
     double textHeight = titleHeight + gap + messageHeight;
     double contentHeight = textHeight > 0 ? kTopPadding * 2 + textHeight : kTopPadding;
-    // A message too long for the window is cut rather than pushing the buttons off screen.
-    double overflow = contentHeight + buttonsHeight - maxHeight;
+    // A message too tall for the window scrolls, rather than pushing the
+    // buttons off screen or being cut.
+    const double overflow = contentHeight + buttonsHeight - maxHeight;
     if (overflow > 0) {
         messageHeight = std::max(0.0, messageHeight - overflow);
         contentHeight -= std::min(overflow, contentHeight);
     }
+    const bool scrolls = overflow > 0 && messageHeight > 0;
     const double height = std::max(contentHeight, kTopPadding) + buttonsHeight;
     setFrame(Rect(std::round(windowBounds.midX() - kWidth / 2), std::round(windowBounds.midY() - height / 2), kWidth,
                   height));
@@ -307,7 +310,10 @@ void AlertView::layoutPanel(const Rect& windowBounds) {
         addSubview(titleView);
         y += titleHeight + gap;
     }
-    if (messageHeight > 0) {
+    if (scrolls) {
+        addSubview(
+            makeView<AlertMessageView>(message_, messageView->font, Rect(kPadding, y, textWidth, messageHeight)));
+    } else if (messageHeight > 0) {
         messageView->setFrame(Rect(kPadding, y, textWidth, messageHeight));
         addSubview(messageView);
     }
