@@ -132,6 +132,8 @@ TEST_F(VideoImportTest, AnImportThatWouldTakeNothingEndsSayingWhy) {
         {TestMovie::HugePictures, "16384 × 16384 pixels"},
         // Refused by the size of the first picture past 8K.
         {TestMovie::GrowsPastEightK, "8208 × 4400 pixels"},
+        // A damaged movie is named.
+        {TestMovie::Truncated, "movie.mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -179,19 +181,6 @@ TEST_F(VideoImportTest, AnImportDecodesEachPacketOnceAndHoldsNoPictureForLater) 
     EXPECT_GT(work.packetsDecoded, 0);
     EXPECT_LE(work.packetsDecoded, 150);
     EXPECT_EQ(work.peakBytesHeld, 0u);
-}
-
-TEST_F(VideoImportTest, ADamagedMovieFailsWith69AndLeavesNothing) {
-    importMovie(TestMovie::Truncated);
-    EXPECT_EQ(completions, 1);
-    EXPECT_FALSE(result.has_value());
-    auto error = controller->error();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain, "RezezavazUvodidVideoImportProcessor");
-    EXPECT_EQ(error->code, 69);
-    EXPECT_NE(error->localizedDescription().find("movie.mp4"), std::string::npos) << error->localizedDescription();
-    EXPECT_TRUE(projectPictures().empty());
-    EXPECT_EQ(controller->hudy()->view()->superview(), nullptr);
 }
 
 TEST_F(VideoImportTest, ProcessorFailuresAreReportedAsTheyHappen) {
