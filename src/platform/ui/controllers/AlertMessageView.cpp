@@ -58,23 +58,17 @@ void AlertMessageView::extendContent() {
 void AlertMessageView::drawShownLines(graphics::GraphicsContext& context, const Rect& area) {
     const double lineHeight = lines_.font().lineHeight();
     if (lineHeight <= 0) return;
-    const size_t first = static_cast<size_t>(std::max(0.0, std::floor(area.minY() / lineHeight)));
-    firstShown_ = endShown_ = first;
-    showsLast_ = false;
+    size_t index = static_cast<size_t>(std::max(0.0, std::floor(area.minY() / lineHeight)));
     context.setFillColor(graphics::Color::black());
-    for (size_t index = first; static_cast<double>(index) * lineHeight < area.maxY(); ++index) {
+    for (; static_cast<double>(index) * lineHeight < area.maxY(); ++index) {
         const std::optional<graphics::TextLines::Line> line = lines_.line(text_, index);
-        if (!line) {
-            showsLast_ = true;
-            break;
-        }
-        endShown_ = index + 1;
+        if (!line) break;
         // In the page's own coordinates, which start at the area's top.
         const Rect lineRect(0, static_cast<double>(index) * lineHeight - area.minY(), area.width(), lineHeight);
         context.drawText(text_.substr(line->start, line->end - line->start), lineRect, lines_.font(),
                          graphics::LineBreakMode::Clip, graphics::TextAlignment::Center);
     }
-    if (!showsLast_) showsLast_ = !lines_.line(text_, endShown_);
+    showsLast_ = !lines_.line(text_, index);
 }
 
 }  // namespace ui

@@ -19,11 +19,7 @@ class AlertMessageView : public ScrollView {
 public:
     AlertMessageView(std::string text, graphics::Font font, const graphics::Rect& frame);
 
-    const std::string& text() const { return text_; }
-    // The lines drawn by the last draw, [first, end), and whether they hold
-    // the message's last line.
-    size_t firstShownLine() const { return firstShown_; }
-    size_t endOfShownLines() const { return endShown_; }
+    // Whether the last draw drew the message's last line.
     bool showsLastLine() const { return showsLast_; }
 
 protected:
@@ -41,7 +37,6 @@ private:
     std::string text_;
     graphics::TextLines lines_;
     std::shared_ptr<Page> page_;
-    size_t firstShown_ = 0, endShown_ = 0;
     bool showsLast_ = false;
 };
 
