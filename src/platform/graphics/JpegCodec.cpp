@@ -223,6 +223,12 @@ void countDecode() {
 }  // namespace
 
 uint64_t decodeCountOnThisThread() { return decodesOnThisThread; }
+
+namespace {
+thread_local uint64_t largestOnThisThread = 0;
+}
+
+uint64_t largestDecodeOnThisThread() { return largestOnThisThread; }
 uint64_t decodeCount() { return decodes.load(std::memory_order_relaxed); }
 
 namespace {
@@ -236,6 +242,7 @@ foundation::Result<Image> decodeOpened(void* handle, const uint8_t* data, size_t
     tjscalingfactor factor{1, scaleDenominator};
     int scaledWidth = TJSCALED(width, factor);
     int scaledHeight = TJSCALED(height, factor);
+    largestOnThisThread = std::max(largestOnThisThread, uint64_t(scaledWidth) * uint64_t(scaledHeight));
     // 32-bit pixels with the alpha byte set to 255, which is what Qt's RGB32 expects.
     QImage bitmap(scaledWidth, scaledHeight, QImage::Format_RGB32);
     if (bitmap.isNull())

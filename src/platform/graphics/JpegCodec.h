@@ -33,6 +33,9 @@ foundation::Result<Image> decode(const uint8_t* data, size_t length, int scaleDe
 // How many decodes the calling thread has started so far: lets a screen's
 // tests and benchmarks show that scrolling decodes nothing on the main thread.
 uint64_t decodeCountOnThisThread();
+// The most pixels a decode on the calling thread has made so far: lets
+// tests show that a picture was decoded no larger than its use needs.
+uint64_t largestDecodeOnThisThread();
 // How many decodes all threads have started so far.
 uint64_t decodeCount();
 

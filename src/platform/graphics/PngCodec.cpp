@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <png.h>
+#include <zlib.h>
 
 namespace graphics::png {
 
@@ -111,6 +112,49 @@ foundation::Result<foundation::Bytes> encode(const QImage& source) {
     }
     return foundation::Error(kImageErrorDomain, kImageErrorEncodingFailed,
                              std::string("The PNG encoder failed: ") + image.message);
+}
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8, kHeaderChunkBytes = 25;
+
+void appendBigEndian32(foundation::Bytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+}  // namespace
+
+foundation::Bytes withText(const foundation::Bytes& png, const std::string& keyword, const std::string& text) {
+    if (!readHeader(png.data(), png.size()) || png.size() < kSignatureBytes + kHeaderChunkBytes) return png;
+    foundation::Bytes chunk;
+    appendBigEndian32(chunk, uint32_t(keyword.size() + 1 + text.size()));
+    for (const char* part : {"tEXt", keyword.c_str()}) chunk.insert(chunk.end(), part, part + std::strlen(part));
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    // The CRC covers the chunk's type and data, not its length.
+    appendBigEndian32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    foundation::Bytes out(png.begin(), png.begin() + kSignatureBytes + kHeaderChunkBytes);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + kSignatureBytes + kHeaderChunkBytes, png.end());
+    return out;
+}
+
+std::optional<std::string> textOf(const uint8_t* data, size_t length, const std::string& keyword) {
+    if (!readHeader(data, length)) return std::nullopt;
+    // Chunks up to the first of the pixels; each is its length (4 bytes),
+    // type (4), data and CRC (4).
+    for (size_t at = kSignatureBytes; length - at >= 12;) {
+        const size_t size = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (size > length - at - 12 || std::memcmp(type, "IDAT", 4) == 0) return std::nullopt;
+        const uint8_t* chunk = type + 4;
+        if (std::memcmp(type, "tEXt", 4) == 0 && size > keyword.size() &&
+            std::memcmp(chunk, keyword.data(), keyword.size()) == 0 && chunk[keyword.size()] == 0 &&
+            bigEndian32(chunk + size) == uint32_t(crc32(0, type, uInt(size + 4))))
+            return std::string(reinterpret_cast<const char*>(chunk) + keyword.size() + 1, size - keyword.size() - 1);
+        at += size + 12;
+    }
+    return std::nullopt;
 }
 
 }  // namespace graphics::png

@@ -8,6 +8,8 @@
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace graphics::png {
 
@@ -32,5 +34,14 @@ uint64_t decodeCountOnThisThread();
 
 // 8-bit RGBA (RGB when the bitmap has no alpha channel), straight alpha.
 foundation::Result<foundation::Bytes> encode(const QImage& bitmap);
+
+// A text chunk (tEXt) of `keyword` (1 to 79 printable Latin-1 characters)
+// and `text` put right after the header chunk of `png`, so that a reader
+// finds it without walking the pixels; the data as it is when it does not
+// begin with a header chunk.
+foundation::Bytes withText(const foundation::Bytes& png, const std::string& keyword, const std::string& text);
+// The text of the first text chunk of `keyword` before the pixels; none
+// when there is none or the chunks before it are damaged.
+std::optional<std::string> textOf(const uint8_t* data, size_t length, const std::string& keyword);
 
 }  // namespace graphics::png

@@ -173,3 +173,41 @@ TEST(PngCodecTest, TheHeadersTellThePictureSizeWithoutDecoding) {
     ASSERT_TRUE(Image::decode(png).ok());
     EXPECT_EQ(png::decodeCountOnThisThread(), decodes + 1);
 }
+
+// A text chunk put after the header reads back by its keyword alone, and
+// the picture still decodes the same, for us and for Python's zlib-level
+// reading of the chunk; a chunk whose CRC or keyword does not match, or one
+// after the pixels, reads as none.
+TEST(PngCodecTest, ATextChunkReadsBackByItsKeywordBeforeThePixels) {
+    const foundation::Bytes png = testsupport::quadrantsImage(17, 9).pngData().value();
+    const foundation::Bytes tagged = png::withText(png, "tollivar-strokes", "0a1b");
+    EXPECT_EQ(png::decode(tagged.data(), tagged.size()).value().pixelAt(3, 3),
+              png::decode(png.data(), png.size()).value().pixelAt(3, 3));
+    const std::string path = testsupport::writeTestFile("tagged.png", tagged);
+    auto chunks = testsupport::runPython(
+        "import sys, struct, zlib\n"
+        "d = open(sys.argv[1], 'rb').read(); pos = 8\n"
+        "while pos < len(d):\n"
+        "    n, = struct.unpack('>I', d[pos:pos+4]); body = d[pos+4:pos+8+n]\n"
+        "    ok = struct.unpack('>I', d[pos+8+n:pos+12+n])[0] == zlib.crc32(body) & 0xffffffff\n"
+        "    print(body[:4].decode(), body[4:].replace(b'\\0', b'=').decode() if body[:4] == b'tEXt' else '', ok)\n"
+        "    pos += 12 + n\n",
+        {path});
+    ASSERT_EQ(chunks.exitCode, 0) << chunks.output;
+    EXPECT_EQ(chunks.output.rfind("IHDR  True\ntEXt tollivar-strokes=0a1b True\n", 0), 0u) << chunks.output;
+    EXPECT_EQ(chunks.output.find("False"), std::string::npos) << chunks.output;
+    foundation::Bytes badCrc = tagged;
+    badCrc[33 + 32] ^= 1;  // the chunk's last CRC byte
+    const foundation::Bytes afterPixels = [&] {
+        foundation::Bytes bytes(png.begin(), png.end() - 12);  // before IEND
+        const foundation::Bytes chunk(tagged.begin() + 33, tagged.begin() + 33 + 12 + 21);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        bytes.insert(bytes.end(), png.end() - 12, png.end());
+        return bytes;
+    }();
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"tollivar-strokes", "0a1b"}, {"tollivar", std::nullopt}, {"tollivar-strokes2", std::nullopt}};
+    for (const auto& [keyword, text] : cases) EXPECT_EQ(png::textOf(tagged.data(), tagged.size(), keyword), text);
+    for (const foundation::Bytes& none : {png, badCrc, afterPixels, foundation::Bytes(tagged.begin(), tagged.begin() + 40)})
+        EXPECT_EQ(png::textOf(none.data(), none.size(), "tollivar-strokes"), std::nullopt);
+}
