@@ -101,6 +101,27 @@ foundation::Bytes progressiveJpeg(const graphics::Image& image, int quality) {
     return bytes;
 }
 
+foundation::Bytes greyBlocksJpeg(int width, int height) {
+    foundation::Bytes out;
+    const auto put = [&](std::initializer_list<int> bytes) {
+        for (int byte : bytes) out.push_back(uint8_t(byte));
+    };
+    put({0xFF, 0xD8});                                               // SOI
+    put({0xFF, 0xDB, 0, 67, 0});                                     // DQT: table 0, all ones
+    for (int i = 0; i < 64; ++i) put({1});
+    put({0xFF, 0xC0, 0, 11, 8, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 1, 1, 0x11, 0});  // SOF0
+    // DHT: DC table 0 and AC table 0, each one code of one bit: category 0, and end of block.
+    for (int table : {0x00, 0x10}) {
+        put({0xFF, 0xC4, 0, 20, table, 1});
+        for (int i = 1; i < 16; ++i) put({0});
+        put({0});
+    }
+    put({0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});  // SOS
+    out.insert(out.end(), size_t(width / 8) * size_t(height / 8) * 2 / 8 + 1, 0);
+    put({0xFF, 0xD9});  // EOI
+    return out;
+}
+
 foundation::Bytes interlacedPng(const graphics::Image& image) {
     auto plain = image.pngData();
     if (!plain) {

@@ -24,6 +24,11 @@ foundation::Bytes jpegWithExifOrientation(const foundation::Bytes& jpeg, int exi
 // as libjpeg-turbo writes it.
 foundation::Bytes progressiveJpeg(const graphics::Image& image, int quality = 90);
 
+// A grey baseline JPEG of width × height pixels (multiples of 8) that costs
+// two bits a block: every block holds only a zero DC difference and an end
+// of block, each a one-bit code. A 16000 × 16000 one takes 4 MB.
+foundation::Bytes greyBlocksJpeg(int width, int height);
+
 // An Adam7-interlaced PNG of the picture, written by ImageMagick.
 foundation::Bytes interlacedPng(const graphics::Image& image);
 

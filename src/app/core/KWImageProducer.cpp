@@ -2,6 +2,7 @@
 
 #include "app/core/BundleImage.h"
 #include "app/core/PictureReplacement.h"
+#include "app/core/StoredPicture.h"
 #include "app/core/UIImage_Resize.h"
 #include "app/core/effects/DitherFilter.h"
 #include "app/core/effects/PosterizeFilter.h"
@@ -269,7 +270,7 @@ std::optional<Image> KWImageProducer::readImageFile(const std::string& fileName)
     if (!project) return std::nullopt;
     const auto data = project->fileDataForFileWithPreferredFilename(fileName);
     if (!data || data->empty()) return std::nullopt;
-    auto image = Image::decode(*data);
+    auto image = storedpicture::decode(*data);
     if (!image.ok() || image->isNull()) return std::nullopt;
     return std::move(image.value());
 }

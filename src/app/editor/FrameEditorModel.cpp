@@ -2,6 +2,7 @@
 
 #include "app/core/SaveFailure.h"
 #include "app/core/StorageFullError.h"
+#include "app/core/StoredPicture.h"
 #include "app/painter/PainterFrameSave.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -25,7 +26,7 @@ constexpr const char* kPasteIncompleteText =
 std::optional<Image> decodeStored(const ProjectModel& project, const std::string& fileName) {
     const auto data = project.fileDataForFileWithPreferredFilename(fileName);
     if (!data || data->empty()) return std::nullopt;
-    auto image = Image::decode(*data);
+    auto image = storedpicture::decode(*data);
     if (!image.ok() || image->isNull()) return std::nullopt;
     return std::move(image.value());
 }

@@ -5,6 +5,7 @@
 #include "app/core/PaintFiles.h"
 #include "app/core/PictureReplacement.h"
 #include "app/core/ProjectModel.h"
+#include "app/core/StoredPicture.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingMapping.h"
 #include "platform/foundation/AtomicFile.h"
@@ -175,26 +176,20 @@ std::pair<graphics::Size, graphics::Size> notedSizes(const foundation::Dictionar
     return {{n[0], n[1]}, {n[2], n[3]}};
 }
 
-// A stored picture's upright size, from its headers; zero when they cannot
-// be read.
-graphics::Size uprightSizeOf(const foundation::Bytes& picture) {
-    if (graphics::jpeg::looksLikeJpeg(picture.data(), picture.size())) {
-        const auto header = graphics::jpeg::readHeader(picture.data(), picture.size());
-        if (!header) return {};
-        const graphics::Size stored{double(header->width), double(header->height)};
-        return graphics::orientationSwapsAxes(header->orientation) ? graphics::Size{stored.height, stored.width}
-                                                                   : stored;
-    }
-    const auto stored = graphics::Image::storedPixelSize(picture);
-    return stored ? *stored : graphics::Size{};
+// A stored picture's upright size as it is read (storedpicture), from its
+// headers; zero when they cannot be read.
+graphics::Size readSizeOf(const foundation::Bytes& picture) {
+    const auto upright = storedpicture::uprightSize(picture);
+    return upright ? storedpicture::fittedSize(*upright) : graphics::Size{};
 }
 
 }  // namespace
 
 graphics::Size painterfiles::paintedPictureSize(ProjectModel& project, const std::string& frameID) {
-    auto picture = project.fileDataForFileWithPreferredFilename(painterfiles::unpaintedFileName(frameID));
-    if (!picture) picture = project.fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(frameID));
-    return picture ? uprightSizeOf(*picture) : graphics::Size{};
+    for (const std::string& name : {KWImageProducer::frameFileName(frameID), painterfiles::unpaintedFileName(frameID)})
+        if (const auto picture = project.fileDataForFileWithPreferredFilename(name))
+            if (const graphics::Size size = readSizeOf(*picture); size.width > 0) return size;
+    return {};
 }
 
 namespace {
@@ -260,13 +255,14 @@ foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, b
                 return foundation::Error(foundation::kPOSIXErrorDomain, ENOENT, "The frame's picture cannot be read.");
             if (auto kept = project.updateRegularFileWithContents(*original, unpainted); !kept) return kept;
         }
-        // While the list cannot be read, the frame's strokes are those of
-        // one of the layers it names.
+        if (auto written = layers.saveLayerFiles(id, pictureDigest(*jpeg)); !written) return written;
+        // The frame's strokes are the active layer's, which the stack holds
+        // already. While the list cannot be read, they are those of one of
+        // the layers it names.
         if (!layers.frameStrokesUnreadable() && !layers.layerListUnreadable())
             if (auto written = project.updateRegularFileWithContents(strokes, painterfiles::strokesFileName(id));
                 !written)
                 return written;
-        if (auto written = layers.saveLayerFiles(id, pictureDigest(*jpeg)); !written) return written;
         // A picture made without what those files hold would lose it: it
         // catches up once they can be read.
         if (!unreadable.empty()) return painterfiles::unreadablePartsError(unreadable);
@@ -301,7 +297,7 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
         note.set(kNotedMappingKey,
                  foundation::Array{foundation::Value(t->a), foundation::Value(t->b), foundation::Value(t->c),
                                    foundation::Value(t->d), foundation::Value(t->tx), foundation::Value(t->ty)});
-        const graphics::Size from = painterfiles::paintedPictureSize(project, frameID), to = uprightSizeOf(picture);
+        const graphics::Size from = painterfiles::paintedPictureSize(project, frameID), to = readSizeOf(picture);
         note.set(kNotedSizesKey, foundation::Array{foundation::Value(from.width), foundation::Value(from.height),
                                                    foundation::Value(to.width), foundation::Value(to.height)});
     }

@@ -54,8 +54,9 @@ bool isPictureBehind(ProjectModel& project, const std::string& frameID);
 foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg);
 
 // The upright size of the picture a painting of the frame lies on, as the
-// painter opens it: the one kept from before the first painting, else the
-// frame's own; zero when neither can be read.
+// painter opens it: the frame's picture's, as it is read (storedpicture),
+// else, when that cannot be read, the one kept from before the first
+// painting; zero when neither can be read.
 graphics::Size paintedPictureSize(ProjectModel& project, const std::string& frameID);
 
 // The parts of a painting as the user is told of them: "the list of
@@ -93,9 +94,10 @@ std::string partOfFile(const std::string& folder, const std::string& frameID, co
 
 // Paint mode: the unpainted picture is kept once as "canvas-<id>.jpg" (a byte
 // copy of "frame-<id>.jpg"; again when the painting went on over the frame's
-// picture, PainterLayerManager::paintsOverFramePicture), then the active
-// layer's strokes, the layer stack, the picture at JPEG quality 1.0 and its
-// thumbnail and preview are written.
+// picture, PainterLayerManager::paintsOverFramePicture), then the layer
+// stack (PainterLayerManager::saveLayerFiles), the active layer's strokes as
+// the frame's, the picture at JPEG quality 1.0 and its thumbnail and preview
+// are written.
 //
 // What a mask did to the frame.
 struct MaskedPainting {

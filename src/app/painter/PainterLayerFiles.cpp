@@ -4,12 +4,22 @@
 // "erasedByMask": true when a mask rubbed out some of the painting,
 // "pictureChange": a change of the frame's picture that the painting has yet
 // to take in, "picture": the digest of the frame picture the stack was last
-// flattened into }) and a picture and a stroke file per layer.
+// flattened into, "strokesInLayers": true when every layer's strokes, the
+// active one's too, are in its own stroke file }) and a picture and a
+// stroke file per layer.
+//
+// A layer's strokes are what it holds; its picture is what they draw, kept
+// so that an opening need not draw them again. A save writes the list
+// first and then each layer's strokes before its picture, so a save cut
+// short anywhere leaves every layer named and its newest strokes in its
+// file, and each picture notes the strokes it was drawn from: one that
+// notes others is drawn again from the strokes there are.
 
 #include "app/core/FileUtil.h"
 #include "app/core/PaintFiles.h"
 #include "app/core/PictureReplacement.h"
 #include "app/core/ProjectModel.h"
+#include "app/core/StoredPicture.h"
 #include "app/painter/PainterBrushSet.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
@@ -20,6 +30,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Localized.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/security/Digest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/ImageView.h"
@@ -36,6 +47,10 @@ constexpr const char* kErasedByMaskKey = "erasedByMask";
 constexpr const char* kPictureChangeKey = "pictureChange";
 constexpr const char* kCanvasKey = "canvas";
 constexpr const char* kFlattenedIntoKey = "picture";
+constexpr const char* kStrokesInLayersKey = "strokesInLayers";
+// The text chunk of a layer's picture that names the strokes it was drawn
+// from, by their digest.
+constexpr const char* kDrawnFromKeyword = "tollivar-strokes";
 // What a recorded canvas may measure, in points: that of a window the
 // painter draws in, from the phone's to the largest picture the program
 // makes. A file that says more (or less) speaks of no canvas of ours: taken
@@ -102,6 +117,43 @@ std::optional<std::optional<foundation::Bytes>> readableStrokes(ProjectModel& pr
     return std::move(*strokes);
 }
 
+std::string strokesDigest(const std::optional<foundation::Bytes>& strokes) {
+    static const foundation::Bytes none;
+    const foundation::Bytes& bytes = strokes ? *strokes : none;
+    return security::hexString(security::sha1(bytes.data(), bytes.size()));
+}
+
+// A layer's picture as stored: a PNG noting the strokes it was drawn from
+// (none: no strokes).
+foundation::Result<foundation::Bytes> layerPictureData(const graphics::Image& picture,
+                                                       const std::optional<foundation::Bytes>& strokes) {
+    auto png = picture.pngData();
+    if (!png) return png.error();
+    return graphics::png::withText(*png, kDrawnFromKeyword, strokesDigest(strokes));
+}
+
+// Whether a layer's stored picture shows its strokes as stored: it notes
+// them, or notes none (as pictures of earlier versions, taken as drawn from
+// what is there).
+bool pictureDrawnFrom(const foundation::Bytes& png, const std::optional<foundation::Bytes>& strokes) {
+    const auto noted = graphics::png::textOf(png.data(), png.size(), kDrawnFromKeyword);
+    return !noted || *noted == strokesDigest(strokes);
+}
+
+// A layer's strokes drawn again on a canvas of that size, as the painter
+// draws its active layer; none when they do not decode.
+std::optional<graphics::Image> replayedStrokes(const foundation::Bytes& strokes, graphics::Size canvas) {
+    auto view = PaintingView::create(graphics::Rect{0, 0, canvas.width, canvas.height});
+    if (!view) return std::nullopt;
+    // Each stroke records its colour and size; the brushes give their tips.
+    (*view)->brushes = painterbrushes::makeBrushes(
+        painterbrushes::defaultPaletteColors(), painterbrushes::kDefaultColorToolList,
+        painterresources::image(painterresources::kPenTip), painterresources::image(painterresources::kBrushTip));
+    (*view)->layoutIfNeeded();
+    if (!(*view)->loadBufferData(strokes)) return std::nullopt;
+    return (*view)->createImage();
+}
+
 // A layer's picture is one of the canvas it was drawn on, a pixel for each
 // point: never larger than the largest canvas, either way round. One whose
 // headers say more is none of ours, and its pixels are not decoded: it is
@@ -128,6 +180,9 @@ foundation::Result<graphics::Image> decodeLayerPicture(const foundation::Bytes& 
 struct LayerFiles {
     std::optional<graphics::Image> picture;
     std::optional<foundation::Bytes> strokes;
+    // The picture shows the strokes (pictureDrawnFrom); false too when
+    // strokes landed and their picture not yet.
+    bool pictureCurrent = true;
 };
 
 std::optional<LayerFiles> readableLayerFiles(ProjectModel& project, const std::string& frameID,
@@ -137,10 +192,12 @@ std::optional<LayerFiles> readableLayerFiles(ProjectModel& project, const std::s
     auto strokes = readableStrokes(project, PainterLayerManager::layerStrokesFileName(frameID, layerID));
     if (!png || !strokes) return std::nullopt;
     LayerFiles files{std::nullopt, std::move(*strokes)};
+    files.pictureCurrent = !files.strokes || files.strokes->empty();
     if (*png) {
         auto decoded = decodeLayerPicture(**png);
         if (!decoded) return std::nullopt;
         files.picture = std::move(*decoded);
+        files.pictureCurrent = pictureDrawnFrom(**png, files.strokes);
     }
     return files;
 }
@@ -162,7 +219,7 @@ foundation::Result<std::optional<foundation::Bytes>> writeCarriedLayerFiles(
         carriedStrokes = std::move(*carried);
     }
     if (picture) {
-        auto png = mappedLayerPicture(*picture, mapping).pngData();
+        auto png = layerPictureData(mappedLayerPicture(*picture, mapping), carriedStrokes);
         if (!png) return png.error();
         if (auto written = project.updateRegularFileWithContents(
                 *png, PainterLayerManager::layerPictureFileName(frameID, layerID));
@@ -230,6 +287,7 @@ foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& d
     }
     stack.activeID = list->activeID;
     stack.canvas = canvasFrom(list->root.get(kCanvasKey));
+    stack.strokesInLayers = list->root.get(kStrokesInLayersKey).asBool();
     return stack;
 }
 
@@ -244,47 +302,73 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
     const std::string listFile =
         layerListUnreadable_ ? paintfiles::unlistedLayersFileName(frameID) : layersFileName(frameID);
     if (auto kept = keepListInTheWay(*project_, frameID, listFile, storedLayerIDs_); !kept) return kept;
-    foundation::Array list;
-    const auto toStored = toStoredCanvas();
-    const auto writeLayerFiles = [&](const PainterLayerPtr& layer) {
-        // A layer without strokes has no stroke file, so every stroke file decodes.
-        const std::string strokesFile = layerStrokesFileName(frameID, layer->UUID);
-        if (!layer->unreadableStrokes) {
-            auto written = layer->bufferData && !layer->bufferData->empty()
-                               ? project_->updateRegularFileWithContents(
-                                     toStored ? mappedStrokesOrAsIs(*layer->bufferData, *toStored) : *layer->bufferData,
-                                     strokesFile)
-                               : project_->removeRegularFileWithPreferredFilename(strokesFile);
-            if (!written) return written;
-        }
-        const auto picture = layer->unreadablePicture ? std::nullopt : pictureOf(layer);
-        if (picture && !picture->isNull()) {
-            auto png = (toStored ? mappedLayerPicture(*picture, *toStored) : *picture).pngData();
-            if (!png) return foundation::Status(png.error());
-            return project_->updateRegularFileWithContents(*png, layerPictureFileName(frameID, layer->UUID));
-        }
-        if (layer->unreadablePicture) return foundation::Status::success();
-        return project_->removeRegularFileWithPreferredFilename(layerPictureFileName(frameID, layer->UUID));
-    };
-    // The active layer goes first, its strokes (which Back and the next
-    // opening draw it from) before its picture: right after the frame's
-    // strokes, so that a stop anywhere later in a stack of many layers
-    // keeps what was just drawn in it.
-    if (getActiveLayerIndex())
-        if (auto written = writeLayerFiles(currentLayer_); !written) return written;
-    for (const PainterLayerPtr& layer : layers_) {
-        if (layer != currentLayer_)
-            if (auto written = writeLayerFiles(layer); !written) return written;
-        list.push_back(layer->encode());
+    const graphics::Size canvas = storedCanvas();
+    // A stored stack moves to another canvas only whole: its files would
+    // otherwise lie on two canvases while the save is under way, and a stop
+    // then would leave some where the list does not say. So it is saved on
+    // the canvas it was read from first, and then copied onto this one.
+    if (drawnCanvas_ && *drawnCanvas_ != canvas && !storedLayerIDs_.empty()) {
+        if (auto saved = writeStack(frameID, listFile, *drawnCanvas_, flattenedInto); !saved) return saved;
+        return copyStackOnto(frameID, listFile, canvas, flattenedInto);
     }
-    foundation::Dictionary root{{kLayersKey, list}, {kActiveKey, currentLayer_->UUID}};
-    if (const graphics::Size canvas = storedCanvas(); canBeCanvas(canvas)) root.set(kCanvasKey, canvasValue(canvas));
+    return writeStack(frameID, listFile, canvas, flattenedInto);
+}
+
+foundation::Status PainterLayerManager::writeLayerFiles(const std::string& frameID, const PainterLayerPtr& layer,
+                                                        const std::optional<PaintingMapping>& mapping) {
+    // A layer without strokes has no stroke file, so every stroke file
+    // decodes. Its picture notes the strokes written, or none when they
+    // cannot be read and are left as they are.
+    std::optional<foundation::Bytes> strokes;
+    if (layer->bufferData && !layer->bufferData->empty())
+        strokes = mapping ? mappedStrokesOrAsIs(*layer->bufferData, *mapping) : *layer->bufferData;
+    const std::string strokesFile = layerStrokesFileName(frameID, layer->UUID);
+    if (!layer->unreadableStrokes) {
+        auto written = strokes ? project_->updateRegularFileWithContents(*strokes, strokesFile)
+                               : project_->removeRegularFileWithPreferredFilename(strokesFile);
+        if (!written) return written;
+    }
+    const auto picture = layer->unreadablePicture ? std::nullopt : pictureOf(layer);
+    if (picture && !picture->isNull()) {
+        const graphics::Image shown = mapping ? mappedLayerPicture(*picture, *mapping) : *picture;
+        auto png = layer->unreadableStrokes ? shown.pngData() : layerPictureData(shown, strokes);
+        if (!png) return foundation::Status(png.error());
+        return project_->updateRegularFileWithContents(*png, layerPictureFileName(frameID, layer->UUID));
+    }
+    if (layer->unreadablePicture) return foundation::Status::success();
+    return project_->removeRegularFileWithPreferredFilename(layerPictureFileName(frameID, layer->UUID));
+}
+
+foundation::Status PainterLayerManager::writeList(const std::string& listFile, graphics::Size canvas,
+                                                  const std::optional<std::string>& flattenedInto) {
+    foundation::Array list;
+    for (const PainterLayerPtr& layer : layers_) list.push_back(layer->encode());
+    foundation::Dictionary root{{kLayersKey, list}, {kActiveKey, currentLayer_->UUID}, {kStrokesInLayersKey, true}};
+    if (canBeCanvas(canvas)) root.set(kCanvasKey, canvasValue(canvas));
     if (flattenedInto) root.set(kFlattenedIntoKey, *flattenedInto);
     auto archive = foundation::KeyedArchiver::archivedData(foundation::Value(root));
     if (!archive) return archive.error();
     if (auto written = project_->updateRegularFileWithContents(*archive, listFile); !written) return written;
-    const std::set<std::string> before = std::exchange(storedLayerIDs_, {});
+    storedLayerIDs_.clear();
     for (const PainterLayerPtr& layer : layers_) storedLayerIDs_.insert(layer->UUID);
+    drawnCanvas_ = canBeCanvas(canvas) ? std::optional(canvas) : std::nullopt;
+    return foundation::Status::success();
+}
+
+foundation::Status PainterLayerManager::writeStack(const std::string& frameID, const std::string& listFile,
+                                                   graphics::Size canvas,
+                                                   const std::optional<std::string>& flattenedInto) {
+    const std::optional<PaintingMapping> mapping = toCanvas(canvas);
+    // The list first: from then on the stack is named as it is saved, new
+    // layers too, and each layer's strokes as they land are the newest it
+    // has. The active layer's go first of all, as what was just drawn.
+    const std::set<std::string> before = storedLayerIDs_;
+    if (auto written = writeList(listFile, canvas, flattenedInto); !written) return written;
+    if (getActiveLayerIndex())
+        if (auto written = writeLayerFiles(frameID, currentLayer_, mapping); !written) return written;
+    for (const PainterLayerPtr& layer : layers_)
+        if (layer != currentLayer_)
+            if (auto written = writeLayerFiles(frameID, layer, mapping); !written) return written;
     if (layerListUnreadable_) return foundation::Status::success();
     // Files of layers deleted since the stack was read go only once the new
     // information file no longer lists them; those that could not be read
@@ -298,6 +382,24 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
         if (!keepPicture) (void)project_->removeRegularFileWithPreferredFilename(layerPictureFileName(frameID, id));
         if (!keepStrokes) (void)project_->removeRegularFileWithPreferredFilename(layerStrokesFileName(frameID, id));
     }
+    return foundation::Status::success();
+}
+
+foundation::Status PainterLayerManager::copyStackOnto(const std::string& frameID, const std::string& listFile,
+                                                      graphics::Size canvas,
+                                                      const std::optional<std::string>& flattenedInto) {
+    // Under new identifiers, which the list names only once all are
+    // written: until then the stack stays whole where it was.
+    std::vector<std::string> left;
+    for (const PainterLayerPtr& layer : layers_) {
+        left.push_back(layer->UUID);
+        layer->UUID = FileUtil::createUUID();
+        if (auto written = writeLayerFiles(frameID, layer, std::nullopt); !written) return written;
+    }
+    if (auto written = writeList(listFile, canvas, flattenedInto); !written) return written;
+    for (const std::string& id : left)
+        for (const std::string& name : {layerPictureFileName(frameID, id), layerStrokesFileName(frameID, id)})
+            (void)project_->removeRegularFileWithPreferredFilename(name);
     return foundation::Status::success();
 }
 
@@ -331,11 +433,15 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
     // Everything is read and decoded before the stack on screen changes.
     std::vector<graphics::Image> pictures;
     PainterLayerPtr active = stack->layers.front();
+    bool activeStrokesStored = false;
+    const graphics::Size storedOn = stack->canvas.value_or(windowCanvas());
     for (const PainterLayerPtr& layer : stack->layers) {
-        if (stack->activeID && layer->UUID == *stack->activeID) active = layer;
+        const bool isActive = stack->activeID ? layer->UUID == *stack->activeID : layer == stack->layers.front();
+        if (isActive) active = layer;
         auto strokes = painterfiles::readPainterFile(*project_, layerStrokesFileName(frameID, layer->UUID));
         layer->unreadableStrokes = !strokes;
-        if (strokes && *strokes && !(*strokes)->empty()) layer->bufferData = std::move(**strokes);
+        if (isActive) activeStrokesStored = strokes && *strokes;
+        if (strokes && *strokes && !(*strokes)->empty()) layer->bufferData = **strokes;
         graphics::Image picture;
         auto png = painterfiles::readPainterFile(*project_, layerPictureFileName(frameID, layer->UUID));
         if (png && *png) {
@@ -343,13 +449,19 @@ foundation::Result<bool> PainterLayerManager::restoreLayerFiles(const std::strin
             if (decoded) picture = *decoded;
         }
         layer->unreadablePicture = !png || (*png && picture.isNull());
+        // A picture left behind its strokes by a save cut short (or not yet
+        // written) shows them drawn again.
+        const bool behindStrokes = picture.isNull() ? layer->bufferData && !layer->unreadablePicture
+                                                    : strokes && !pictureDrawnFrom(**png, *strokes);
+        if (!isActive && behindStrokes)
+            picture = layer->bufferData ? replayedStrokes(*layer->bufferData, storedOn).value_or(graphics::Image())
+                                        : graphics::Image();
         pictures.push_back(picture);
     }
-    // The active layer's own stroke file was written before the information
-    // file that lists it, so it matches the stack even after a save that was
-    // cut short; the frame's stroke file stands in only when it is missing.
-    if (!active->bufferData && !active->unreadableStrokes && !layerListUnreadable_ && activeStrokes &&
-        !activeStrokes->empty())
+    // Without its own stroke file, the active layer of a list that leaves
+    // its strokes to the frame's stroke file takes them from there.
+    if (!activeStrokesStored && !stack->strokesInLayers && !active->unreadableStrokes && !layerListUnreadable_ &&
+        activeStrokes && !activeStrokes->empty())
         active->bufferData = activeStrokes;
     // Drawn in a window of another size: carried onto this canvas.
     drawnCanvas_ = stack->canvas;
@@ -389,23 +501,6 @@ std::optional<graphics::Size> PainterLayerManager::drawnCanvas(const std::string
     return stack ? stack->canvas : std::nullopt;
 }
 
-namespace {
-
-// A layer's strokes drawn again on a canvas of that size, as the painter
-// draws its active layer; none when they do not decode.
-std::optional<graphics::Image> replayedStrokes(const foundation::Bytes& strokes, graphics::Size canvas) {
-    auto view = PaintingView::create(graphics::Rect{0, 0, canvas.width, canvas.height});
-    if (!view) return std::nullopt;
-    // Each stroke records its colour and size; the brushes give their tips.
-    (*view)->brushes = painterbrushes::makeBrushes(
-        painterbrushes::defaultPaletteColors(), painterbrushes::kDefaultColorToolList,
-        painterresources::image(painterresources::kPenTip), painterresources::image(painterresources::kBrushTip));
-    (*view)->layoutIfNeeded();
-    if (!(*view)->loadBufferData(strokes)) return std::nullopt;
-    return (*view)->createImage();
-}
-
-}  // namespace
 
 std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const std::string& frameID,
                                                                           ProjectModel& project) {
@@ -422,7 +517,9 @@ std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const 
     const auto unpainted = painterfiles::readPainterFile(project, painterfiles::unpaintedFileName(frameID));
     const auto frameStrokes = readableStrokes(project, painterfiles::strokesFileName(frameID));
     if (!unpainted || !*unpainted || !frameStrokes) return std::nullopt;
-    auto background = graphics::Image::decode(**unpainted);
+    // At the frame's size, as the painter opens it.
+    const graphics::Size size = painterfiles::paintedPictureSize(project, frameID);
+    auto background = size.width > 0 ? storedpicture::decodeFilling(**unpainted, size) : storedpicture::decode(**unpainted);
     if (!background || background->isNull()) return std::nullopt;
     const graphics::Size canvas = stack.canvas.value_or(windowCanvas());
     const graphics::Rect placement = CanvasPlacement{uprightPixelSize(*background), canvas}.canvasOnPicture();
@@ -436,10 +533,13 @@ std::optional<graphics::Image> PainterLayerManager::flattenStoredPainting(const 
         if (!files) return std::nullopt;
         if (!(*layer)->isEnabled) continue;
         // The painter draws the active layer from its strokes: its own, else
-        // the frame's, which a save writes before any layer's.
-        if (*layer == active) {
+        // (for a list that leaves them there) the frame's; and every other
+        // from its picture, unless that was left behind its strokes.
+        const bool fromStrokes = *layer == active || !files->pictureCurrent;
+        if (fromStrokes) {
             files->picture.reset();
-            const auto& strokes = files->strokes && !files->strokes->empty() ? files->strokes : *frameStrokes;
+            const auto& strokes =
+                *layer == active && !files->strokes && !stack.strokesInLayers ? *frameStrokes : files->strokes;
             if (strokes && !strokes->empty() && !(files->picture = replayedStrokes(*strokes, canvas)))
                 return std::nullopt;
         }
@@ -624,7 +724,8 @@ foundation::Result<std::vector<std::string>> PainterLayerManager::carryPictureIn
         // neither in the picture nor carried, and removing it or the rest of
         // the layer would decide for the user.
         auto files = readableLayerFiles(project, frameID, layer->UUID);
-        const bool needsFrameStrokes = files && !files->strokes && layer == active && !shown(layer) && mapping;
+        const bool needsFrameStrokes =
+            files && !files->strokes && layer == active && !stack->strokesInLayers && !shown(layer) && mapping;
         if (!files || (needsFrameStrokes && !frameStrokes)) {
             if (!files) left.push_back(painterfiles::layerPart(layer->name));
             list.push_back(layer->encode());

@@ -215,10 +215,11 @@ std::optional<PaintingMapping> PainterLayerManager::fromCanvas(std::optional<gra
     return PaintingMapping::betweenCanvases(*drawnOn, canvasSize(), pictureSize());
 }
 
-std::optional<PaintingMapping> PainterLayerManager::toStoredCanvas() const {
-    const graphics::Size stored = storedCanvas();
-    if (stored == canvasSize() || !hasArea(canvasSize())) return std::nullopt;
-    return PaintingMapping::betweenCanvases(canvasSize(), stored, pictureSize());
+std::optional<PaintingMapping> PainterLayerManager::toStoredCanvas() const { return toCanvas(storedCanvas()); }
+
+std::optional<PaintingMapping> PainterLayerManager::toCanvas(graphics::Size canvas) const {
+    if (canvas == canvasSize() || !hasArea(canvasSize())) return std::nullopt;
+    return PaintingMapping::betweenCanvases(canvasSize(), canvas, pictureSize());
 }
 
 std::optional<graphics::Image> PainterLayerManager::pictureOf(const PainterLayerPtr& layer) {

@@ -92,9 +92,15 @@ public:
 
     // Storing and restoring the stack (PainterLayerFiles.cpp).
 
-    // Writes every layer's picture and strokes, then the layer information
-    // file, each atomically; then removes the files of the layers read from
-    // it that are no longer in the stack. Call after encodeLayerInformation.
+    // Writes the layer information file, then every layer's strokes and
+    // picture (the active layer's first), each atomically; then removes the
+    // files of the layers read from it that are no longer in the stack.
+    // Call after encodeLayerInformation. A save cut short anywhere leaves
+    // the newest strokes of every layer where the list names them; a layer
+    // picture notes the strokes it was drawn from, and one left behind them
+    // is drawn again from them at the next opening. A stack read from
+    // another canvas is saved on that one first and then copied onto this
+    // one under new identifiers, which the list names in one write.
     // The file records `flattenedInto`, the digest of the frame picture the
     // stack is about to be flattened into, where there is one. A file that was there but could not be read is
     // neither written nor removed (see unreadableParts); when that is the
@@ -196,10 +202,12 @@ public:
 
     // What Back makes of the frame's stored painting as its files are, in a
     // window of the canvas the stack records (this one's when it records
-    // none): the picture the painting started from under its shown layers,
-    // the active one drawn from its strokes (else the frame's), each other
-    // from its picture; without a list of layers, under the frame's
-    // strokes. None when a file of the painting that Back would leave as it
+    // none): the picture the painting started from, at the size of the
+    // frame's picture (painterfiles::paintedPictureSize), under its shown
+    // layers, the active one drawn from its strokes (else, for a list that
+    // leaves them there, the frame's), each other from its picture, or from
+    // its strokes when the picture was left behind them; without a list of
+    // layers, under the frame's strokes. None when a file of the painting that Back would leave as it
     // is (unreadableParts) is there but cannot be read or decoded, or the
     // picture the painting started from is missing. Layer pictures are
     // decoded and let go one at a time.
@@ -214,9 +222,22 @@ private:
     graphics::Size pictureSize() const;
     graphics::Size canvasSize() const;
     // The canvas the stack is stored on (see saveLayerFiles), and the way
-    // from this one to it when it is another.
+    // from this one to it, or to `canvas`, when it is another.
     graphics::Size storedCanvas() const;
     std::optional<PaintingMapping> toStoredCanvas() const;
+    std::optional<PaintingMapping> toCanvas(graphics::Size canvas) const;
+    // saveLayerFiles' steps: the list naming the stack as it is, on
+    // `canvas`; a layer's strokes, then its picture, carried by `mapping`;
+    // the list, then every layer's files, then the files of layers no
+    // longer in it; and the stack copied onto `canvas` as a whole.
+    foundation::Status writeList(const std::string& listFile, graphics::Size canvas,
+                                 const std::optional<std::string>& flattenedInto);
+    foundation::Status writeLayerFiles(const std::string& frameID, const PainterLayerPtr& layer,
+                                       const std::optional<PaintingMapping>& mapping);
+    foundation::Status writeStack(const std::string& frameID, const std::string& listFile, graphics::Size canvas,
+                                  const std::optional<std::string>& flattenedInto);
+    foundation::Status copyStackOnto(const std::string& frameID, const std::string& listFile, graphics::Size canvas,
+                                     const std::optional<std::string>& flattenedInto);
     // The way from the canvas strokes were drawn on to this one, when that
     // is known and another.
     std::optional<PaintingMapping> fromCanvas(std::optional<graphics::Size> drawnOn) const;
@@ -253,5 +274,10 @@ struct StoredLayerStack {
     // height] in points); none in files of earlier versions, and where the
     // value cannot be a canvas.
     std::optional<graphics::Size> canvas;
+    // Every layer's strokes are in its own stroke file, the active one's
+    // too: the frame's stroke file never stands in for them. Lists of
+    // earlier versions, and those made for a painting without one, leave
+    // the active layer's strokes to the frame's file when its own is missing.
+    bool strokesInLayers = false;
 };
 foundation::Result<StoredLayerStack> decodeLayerStack(const foundation::Bytes& data);

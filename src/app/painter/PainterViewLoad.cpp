@@ -4,12 +4,14 @@
 #include "app/core/DataManager.h"
 #include "app/core/KWImageProducer.h"
 #include "app/core/ProjectModel.h"
+#include "app/core/StoredPicture.h"
 #include "app/painter/PainterBrushSet.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PainterResources.h"
 #include "app/painter/PainterSettings.h"
 #include "app/painter/PainterViewController.h"
+#include "app/painter/PaintingMapping.h"
 #include "app/widgets/alerts/AlertView.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/controls/ImageView.h"
@@ -90,12 +92,15 @@ void PainterViewController::restoreSettings() {
 
 namespace {
 
-// The picture a painting of the frame starts from; null when the frame was
-// never painted or the file does not decode (the frame's picture stands in).
-graphics::Image unpaintedPictureOf(ProjectModel& project, const std::string& frameID) {
+// The picture a painting of the frame starts from, at the size of the
+// frame's picture (`framePicture`), so that the painting is saved at the
+// frame's size whatever that file says; null when the frame was never
+// painted or the file does not decode (the frame's picture stands in).
+graphics::Image unpaintedPictureOf(ProjectModel& project, const std::string& frameID,
+                                   const graphics::Image& framePicture) {
     const auto data = project.fileDataForFileWithPreferredFilename(painterfiles::unpaintedFileName(frameID));
     if (!data) return {};
-    auto decoded = graphics::Image::decode(*data);
+    auto decoded = storedpicture::decodeFilling(*data, uprightPixelSize(framePicture));
     return decoded ? *decoded : graphics::Image();
 }
 
@@ -105,7 +110,7 @@ void PainterViewController::prepareBackground() {
     const auto list = project_->getFrameList();
     const std::string id = list->getFrameAtIndex(currentFrame_)->frameID();
     if (isMasking_) {
-        unpaintedPicture_ = unpaintedPictureOf(*project_, id);
+        unpaintedPicture_ = unpaintedPictureOf(*project_, id, framePicture_);
         std::optional<graphics::Image> previous;
         if (currentFrame_ > 0) previous = imageProducer_->getOriginialImageForFrameAtIndex(currentFrame_ - 1);
         if (previous) {
@@ -118,7 +123,7 @@ void PainterViewController::prepareBackground() {
         drawingView_->setBackgroundImage(framePicture_);
         return;
     }
-    graphics::Image background = unpaintedPictureOf(*project_, id);
+    graphics::Image background = unpaintedPictureOf(*project_, id, framePicture_);
     if (background.isNull()) background = framePicture_;
     bgImageView_->setImage(background);
     bgImageView_->setHidden(false);

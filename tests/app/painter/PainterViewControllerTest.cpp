@@ -1,5 +1,6 @@
 #include "PainterScreenFixture.h"
 #include "app/core/PaintFiles.h"
+#include "app/core/PictureReplacement.h"
 #include "app/painter/PaintToolViewController.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
@@ -7,7 +8,10 @@
 #include "app/painter/PainterSettings.h"
 #include "app/painter/PaintingMapping.h"
 #include "app/painter/PaintingView.h"
+#include "app/painter/Stroke.h"
+#include "app/painter/StrokeCanvasView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/host/Device.h"
 #include "support/HostileFiles.h"
@@ -25,6 +29,7 @@
 
 namespace {
 
+using foundation::Bytes;
 using graphics::Image;
 using graphics::RGBA;
 namespace fs = std::filesystem;
@@ -586,53 +591,136 @@ TEST_F(PainterViewControllerTest, LayersSavedWhileTheListCannotBeReadJoinItOnceI
 }
 
 // A save of a painting cut short at any write, as a kill there leaves it,
-// leaves the frame's picture behind at worst until the project's next
-// opening, which makes it what Back from the frame would: for a first
-// painting (with only its strokes before its list is written), and for a
-// painting of three layers drawn on the middle one (written after the
-// front one, and before the list), whatever of its files the save wrote.
-TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereCatchesUpAtTheOpening) {
-    for (int frame = 0; frame < 40; ++frame) addFrames(1);  // of one colour, far from the brush's
-    ASSERT_TRUE(open(39, false));                           // three layers, each with a stroke, the middle one active
-    for (const double y : {100, 250, 400}) {
-        ASSERT_TRUE(y == 100 || painter->layerManager()->addLayerAtIndex(0));
-        drawLine({100, y}, {300, y + 50});
-    }
-    painter->layerManager()->setActiveLayerAtIndex(1);
-    ASSERT_TRUE(painter->saveAndClose());
-    int64_t unpainted = -2;  // a first painting starts from the strokes of the frame before: every other frame
-    for (const bool first : {true, false}) {
-        int stopped = 0, lost = 0;
+// loses nothing that landed: the project's next opening makes the frame's
+// picture what Back from the frame would, and it carries every stroke that
+// is in a stroke file of a layer the list on disk names. So for a first
+// painting (which starts from the strokes of the frame before), for a
+// stroke on the middle one of three layers, and for a session that draws
+// there, on a layer it adds and on another it switches to.
+TEST_F(PainterViewControllerTest, APaintingSaveCutShortAnywhereLosesNothingThatLanded) {
+    for (int frame = 0; frame < 60; ++frame) addFrames(1);  // of one colour, far from the brush's
+    const auto paintThreeLayers = [&](int64_t index) {      // each with a stroke, the middle one active
+        ASSERT_TRUE(open(index, false));
+        for (const double y : {100, 250, 400}) {
+            ASSERT_TRUE(y == 100 || painter->layerManager()->addLayerAtIndex(0));
+            drawLine({100, y}, {300, y + 50});
+        }
+        painter->layerManager()->setActiveLayerAtIndex(1);
+        ASSERT_TRUE(painter->saveAndClose());
+    };
+    paintThreeLayers(59);
+    enum Session { First, OneStroke, AcrossLayers };
+    for (const Session session : {First, OneStroke, AcrossLayers}) {
+        int stopped = 0, landed = 0, notLanded = 0;
         for (int passing = 0;; ++passing) {
-            SCOPED_TRACE(testing::Message()
-                         << (first ? "a first painting" : "three layers") << ", files failing after " << passing);
-            const int64_t index = first ? (unpainted += 2) : 39;
-            ASSERT_TRUE(!first || index < 38);
+            SCOPED_TRACE(testing::Message() << "session " << session << ", files failing after " << passing);
+            // A first painting starts from the strokes of the frame before:
+            // each is on an even frame, each session across layers on an odd one.
+            const int64_t index = session == OneStroke ? 59 : 2 * passing + (session == AcrossLayers);
+            ASSERT_TRUE(session == OneStroke || index < 59);
+            if (session == AcrossLayers) paintThreeLayers(index);
             const std::string id = frameID(index);
             ASSERT_TRUE(open(index, false));
-            drawLine({100.0 + 20 * passing, 300}, {150.0 + 20 * passing, 500});
+            struct Drawn {
+                graphics::Point middle;  // on the canvas
+                std::string layer;
+                size_t strokes;  // the layer's, with this one
+            };
+            std::vector<Drawn> drawn;
+            const auto draw = [&](double y) {
+                const double x = 420.0 + 15 * passing;
+                drawLine({x - 4, y - 40}, {x + 4, y + 40});
+                const auto* canvas = static_cast<StrokeCanvasView*>(painter->drawingView());
+                drawn.push_back({{x, y}, painter->layerManager()->currentLayer()->UUID, canvas->strokeBuffer().size()});
+            };
+            draw(350);
+            if (session == AcrossLayers) {
+                ASSERT_TRUE(painter->layerManager()->addLayerAtIndex(0));
+                draw(200);
+                painter->layerManager()->setActiveLayerAtIndex(3);  // the backmost
+                draw(500);
+            }
             const Image before = decoded(fileData(KWImageProducer::frameFileName(id)));
-            const auto strokes = fileData(painterfiles::strokesFileName(id));
             const bool done = [&] {
                 testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
                 return painter->saveAndClose().ok();
             }();
             (void)told("");
             stopped += painterfiles::isPictureBehind(*project, id);
-            const bool drawn = fileData(painterfiles::strokesFileName(id)) != strokes;  // the stroke is on disk
+            // What landed: the stroke's layer is listed, and its file holds the stroke.
+            const auto list = fileData(PainterLayerManager::layersFileName(id));
+            const auto listed = list ? paintfiles::listedLayerIDs(*list) : std::nullopt;
+            const auto hasLanded = [&](const Drawn& stroke) {
+                const auto file = fileData(PainterLayerManager::layerStrokesFileName(id, stroke.layer));
+                const auto strokes = file ? decodeStrokeBuffer(*file) : foundation::Result<StrokeList>(foundation::Error());
+                return listed && listed->contains(stroke.layer) && strokes && strokes->size() >= stroke.strokes;
+            };
             project = ProjectModel::create(*project->getProjectPath());
             EXPECT_TRUE(catchUpPaintedPictures(project));
             EXPECT_FALSE(painterfiles::isPictureBehind(*project, id));
-            const int middle = int((125 + 20 * passing) * 0.625);  // of the stroke, in the picture
-            lost += drawn &&
-                    testsupport::pixelNear(decoded(fileData(KWImageProducer::frameFileName(id))).pixelAt(middle, 250),
-                                           before.pixelAt(middle, 250), 40);
+            const Image picture = decoded(fileData(KWImageProducer::frameFileName(id)));
+            for (const Drawn& stroke : drawn) {
+                bool shown = false;  // near the stroke's middle: it is a thin one
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int x = int(stroke.middle.x * 0.625) + dx, y = int(stroke.middle.y * 0.625) + dy;
+                        shown |= !testsupport::pixelNear(picture.pixelAt(x, y), before.pixelAt(x, y), 40);
+                    }
+                EXPECT_EQ(shown, hasLanded(stroke)) << stroke.middle.toString();
+                (hasLanded(stroke) ? landed : notLanded) += 1;
+            }
             EXPECT_LE(backWithNothingDrawn(index), kStored) << "the picture is what Back makes";
             if (done) break;
         }
         EXPECT_GT(stopped, 5) << "cut short within the painting's files";
-        EXPECT_LE(lost, 1) << "the active layer's strokes are written right after the frame's";
+        EXPECT_TRUE(landed > 1 && notLanded > 1) << "cut short before and after the strokes landed";
     }
+}
+
+// The picture a painting lies on is read at the size of the frame's
+// picture, whatever its file says: one far larger than any picture of ours
+// is decoded no larger than filling the frame needs (a JPEG) or not at all
+// (any other, which leaves the frame behind for Back, painted over its own
+// picture), and the pictures the opening's catch-up and Back write are the
+// frame's size.
+TEST_F(PainterViewControllerTest, ThePictureAPaintingLiesOnIsReadAtTheFramesSize) {
+    Bytes claimsMore = Image::filled(1, 1, RGBA{9, 9, 9, 255}).pngData().value();  // its header says 9000 × 9000
+    for (const size_t at : {16, 20}) {
+        claimsMore[at + 2] = 9000 >> 8;
+        claimsMore[at + 3] = 9000 & 0xFF;
+    }
+    const std::tuple<const char*, Bytes, bool> cases[] = {
+        {"a 16000 x 16000 JPEG", testsupport::greyBlocksJpeg(16000, 16000), true},
+        {"a 9600 x 400 JPEG", testsupport::greyBlocksJpeg(9600, 400), true},
+        {"a PNG whose header says 9000 x 9000", claimsMore, false},
+    };
+    addFrames(3);
+    const graphics::Size frame{kFrameWidth, kFrameHeight};
+    int64_t index = 0;
+    for (const auto& [what, unpainted, decodes] : cases) {
+        SCOPED_TRACE(what);
+        const std::string id = frameID(index);
+        ASSERT_TRUE(open(index, false));
+        drawLine({400, 200}, {600, 300});
+        ASSERT_TRUE(painter->saveAndClose());
+        ASSERT_TRUE(project->updateRegularFileWithContents(unpainted, painterfiles::unpaintedFileName(id)));
+        ASSERT_TRUE(picturereplacement::addToNote(*project, painterfiles::kPicturesBehindFileName, id));
+        EXPECT_TRUE(catchUpPaintedPictures(project));
+        EXPECT_EQ(painterfiles::isPictureBehind(*project, id), !decodes);
+        EXPECT_EQ(decoded(fileData(KWImageProducer::frameFileName(id))).size(), frame);
+        ASSERT_TRUE(open(index, false));  // Draw, then Back
+        EXPECT_EQ(uprightPixelSize(painter->layerManager()->imageBackground()), frame);
+        drawLine({400, 100}, {600, 150});
+        ASSERT_TRUE(painter->saveAndClose());
+        const Image picture = decoded(fileData(KWImageProducer::frameFileName(id)));
+        EXPECT_EQ(picture.size(), frame);
+        EXPECT_TRUE(decodes == testsupport::pixelNear(picture.pixelAt(20, 20), RGBA{128, 128, 128, 255}, 4))
+            << "the picture it lies on, where it shows";
+        EXPECT_FALSE(painterfiles::isPictureBehind(*project, id));
+        ++index;
+    }
+    // Filling 640 × 360 from 16000 × 16000 takes a decode at an eighth.
+    EXPECT_LE(graphics::jpeg::largestDecodeOnThisThread(), uint64_t(2400 * 2000));
 }
 
 // A crop of a painted frame cut short at any write, as a crash there leaves

@@ -15,7 +15,9 @@
 #include "platform/ui/host/Device.h"
 #include "support/HostileFiles.h"
 #include "support/Pictures.h"
+#include "support/SyncFailures.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -245,6 +247,46 @@ TEST_F(PainterWindowsTest, ACropInAnotherWindowCarriesStrokesOnTheCanvasTheyWere
     EXPECT_TRUE(hiddenStrokes() == mappedStrokes(hidden, PaintingMapping{zoom, kTabletCanvas, frame, frame}).value());
 }
 
+
+// A save in another window cut short at any write never leaves a file of
+// the stack on a canvas its list does not say: the stack is saved on the
+// canvas it was read from, then copied onto this one and named there in
+// one write. Every stroke then opens over its spot in the tablet's window,
+// and the new one does once its strokes landed.
+TEST_F(PainterWindowsTest, ASaveInAnotherWindowCutShortAnywhereKeepsEveryStrokeOverItsSpot) {
+    addFrames(2);
+    paintTwoLayers();
+    const auto painted = projectFiles();
+    const std::string folder = *project->getProjectPath();
+    int landed = 0, passing = 0;
+    for (bool done = false; !done; ++passing) {
+        SCOPED_TRACE(testing::Message() << "files failing after " << passing);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (!painted.contains(entry.path().filename())) std::filesystem::remove(entry.path());
+        for (const auto& [name, bytes] : painted) ASSERT_TRUE(project->updateRegularFileWithContents(bytes, name));
+        useWindow({568, 320});
+        project = ProjectModel::create(folder);
+        ASSERT_TRUE(open(1, false));
+        drawLine(onCanvas({650, 250}), onCanvas({850, 330}));
+        done = [&] {
+            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, passing);
+            return painter->saveAndClose().ok();
+        }();
+        dismissAlerts();
+        useWindow({1024, 768});
+        project = ProjectModel::create(folder);
+        EXPECT_TRUE(catchUpPaintedPictures(project));
+        ASSERT_TRUE(open(1, false));
+        const bool third = paintedNear(*painter->drawingView()->createImage(), kThird);
+        expectStrokesAt({kFirst}, third ? std::vector{kSecond, kThird} : std::vector{kSecond});
+        for (const Point spot : {kFirst, kSecond, kThird})
+            EXPECT_EQ(paintedNear(framePicture(1), onFrame(spot), frameColour(1)), spot != kThird || third)
+                << spot.toString();
+        EXPECT_TRUE(third || !done) << "a save that ends keeps the stroke";
+        landed += third;
+    }
+    EXPECT_TRUE(landed > 1 && landed < passing - 1) << "cut short before and after the stroke landed";
+}
 
 // A file of the painting that cannot be read stays as it was, true to the
 // canvas it was drawn on: a save in another window keeps the stack on that
