@@ -3,6 +3,7 @@
 #include "app/core/SaveFailure.h"
 #include "app/core/StorageFullError.h"
 #include "app/painter/PainterFrameSave.h"
+#include "app/render/CardsBehind.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 
@@ -263,6 +264,7 @@ std::optional<Error> projectOpenError(ProjectModel& project) {
 std::optional<Error> openProject(const ProjectModelPtr& project) {
     if (auto error = projectOpenError(*project)) return error;
     (void)catchUpPaintedPictures(project);
+    (void)cardsbehind::catchUp(project);
     return std::nullopt;
 }
 
