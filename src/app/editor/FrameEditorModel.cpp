@@ -4,6 +4,7 @@
 #include "app/core/StorageFullError.h"
 #include "app/core/StoredPicture.h"
 #include "app/painter/PainterFrameSave.h"
+#include "app/render/CardsBehind.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 
@@ -264,6 +265,7 @@ std::optional<Error> projectOpenError(ProjectModel& project) {
 std::optional<Error> openProject(const ProjectModelPtr& project) {
     if (auto error = projectOpenError(*project)) return error;
     (void)catchUpPaintedPictures(project);
+    (void)cardsbehind::catchUp(project);
     return std::nullopt;
 }
 

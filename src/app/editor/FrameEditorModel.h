@@ -130,7 +130,8 @@ std::optional<foundation::Error> framesTooLongToAddError(ProjectModel& project, 
 std::optional<foundation::Error> projectOpenError(ProjectModel& project);
 // The same, and for a project that opens, the pictures that stopped painter
 // saves left behind their paintings catch up first (catchUpPaintedPictures;
-// one that cannot, yet, stays behind until a later opening or Back).
+// one that cannot, yet, stays behind until a later opening or Back), and
+// so do the cards a stopped quit left behind their texts (cardsbehind).
 std::optional<foundation::Error> openProject(const ProjectModelPtr& project);
 
 }  // namespace frameeditor

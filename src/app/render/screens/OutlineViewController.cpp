@@ -2,8 +2,8 @@
 
 #include "app/core/KWProfanityFilter.h"
 #include "app/core/SaveFailure.h"
+#include "app/render/CardsBehind.h"
 #include "app/render/OutlineTexts.h"
-#include "app/render/ThemeCard.h"
 #include "app/render/screens/ThemeSettingsNames.h"
 #include "app/render/screens/ThemeSheetChrome.h"
 #include "app/widgets/alerts/AlertView.h"
@@ -17,7 +17,7 @@
 #include "platform/ui/controls/Label.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <vector>
 
 namespace {
 // The cell of a text field, found up the field's superviews.
@@ -270,17 +270,19 @@ bool OutlineViewController::saveDataAndFinish() {
 
 std::optional<QuitKeeper::Unkept> OutlineViewController::keepOutlineAtQuit() {
     if (!project_ || (!isOutlineChanged_ && lastTextField_.expired())) return std::nullopt;
-    if (std::optional<foundation::Error> failure = storeOutline())
-        return QuitKeeper::Unkept{foundation::localized("Error"), storeFailureText(*failure)};
-    isOutlineChanged_ = false;
-    // The title and credits cards show the outline: drawn now, as the frame
-    // editor draws them again after a save, for the quit cannot wait.
+    // The title and credits cards show the outline: drawn after it is saved,
+    // as the frame editor draws them again after a save, for the quit cannot wait.
+    std::vector<FramePtr> cards;
     if (std::shared_ptr<FrameList> list = project_->getFrameList())
         for (const FramePtr& frame : *list)
             if (frame->type() == Frame::kTypeTitleCard || frame->type() == Frame::kTypeCreditsCard)
-                if (foundation::Status drawn = ThemeCard::storeDrawnNow(project_, *frame); !drawn)
-                    std::fprintf(stderr, "tollivar: a card keeps its earlier picture: %s\n",
-                                 drawn.error().description.c_str());
+                cards.push_back(frame);
+    const foundation::Status kept = cardsbehind::keepTextsThenDraw(project_, cards, [this]() -> foundation::Status {
+        if (std::optional<foundation::Error> failure = storeOutline()) return *failure;
+        return foundation::Status::success();
+    });
+    if (!kept) return QuitKeeper::Unkept{foundation::localized("Error"), storeFailureText(kept.error())};
+    isOutlineChanged_ = false;
     return std::nullopt;
 }
 

@@ -9,7 +9,8 @@
 // Edits are saved when the sheet is collapsed through this screen's toggle,
 // on Done, on the "Theme" tab and when the screen goes away otherwise: a
 // typed text is never lost by leaving. A quit saves them too (QuitKeeper),
-// and draws the title and credits cards with them at once. Starting to edit
+// and draws the title and credits cards with them at once after the save
+// (cardsbehind). Starting to edit
 // a field asks the frame editor to show the card that carries it (the movie
 // name is on the title card, the other texts on the credits card).
 //

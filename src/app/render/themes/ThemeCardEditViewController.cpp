@@ -5,6 +5,7 @@
 #include "app/core/KWProfanityFilter.h"
 #include "app/core/SaveFailure.h"
 #include "app/core/ShowErrorNotification.h"
+#include "app/render/CardsBehind.h"
 #include "app/render/OutlineTexts.h"
 #include "app/render/ThemeCard.h"
 #include "app/widgets/alerts/AlertView.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/compositing/Animation.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -190,16 +190,13 @@ std::optional<QuitKeeper::Unkept> ThemeCardEditViewController::keepTextAtQuit() 
     const Take took = typed ? takeTypedText(excess) : Take::Same;
     if (took == Take::TooLong)
         return QuitKeeper::Unkept{foundation::localized(kTextTooLongTitle), tooLongMessage(excess)};
-    // A card Done is still drawing is drawn now: the quit cannot wait.
+    // A card Done is still drawing is drawn now: the quit cannot wait. The
+    // list with the text is saved before it, as soon as it can be.
     if (took == Take::Same && !webRenderer_ && !unsavedAtQuit_) return std::nullopt;
-    if (took == Take::Taken || webRenderer_) {
-        webRenderer_.reset();
-        if (foundation::Status drawn = ThemeCard::storeDrawnNow(project_, *frame_); !drawn)
-            std::fprintf(stderr, "tollivar: the card keeps its earlier picture: %s\n",
-                         drawn.error().description.c_str());
-    }
+    webRenderer_.reset();
     // Until the list is saved, a later quit tries again.
-    foundation::Status saved = project_->saveFramelistToDisk();
+    foundation::Status saved =
+        cardsbehind::keepTextsThenDraw(project_, {frame_}, [this] { return project_->saveFramelistToDisk(); });
     unsavedAtQuit_ = !saved;
     if (!saved)
         return QuitKeeper::Unkept{foundation::localized("Error"),

@@ -10,8 +10,8 @@
 // and says why.
 //
 // A quit while the editor is open (QuitKeeper) keeps a typed text as Done
-// does, through the same bound, and the card drawn at once; the list of
-// frames is saved. A text the project cannot hold is not kept, as Done
+// does, through the same bound: the list of frames is saved, and the card
+// drawn at once after it (cardsbehind). A text the project cannot hold is not kept, as Done
 // keeps nothing of it: a quit the user asked for waits for their answer, a
 // signal's says so on standard error. (Cut to fit, the text would fill the
 // list to its bound, and the project could take no further frame or text.)

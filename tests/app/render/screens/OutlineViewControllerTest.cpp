@@ -3,6 +3,7 @@
 // "Theme" tab, leaving and a quit — of all eight keys and the movie name.
 
 #include "RenderScreenTestSupport.h"
+#include "app/render/CardsBehind.h"
 #include "app/render/OutlineTexts.h"
 #include "app/render/screens/OutlineViewController.h"
 #include "app/render/screens/ThemeSettingsNames.h"
@@ -15,10 +16,12 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/host/Application.h"
+#include "support/SyncFailures.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <cerrno>
 
 namespace {
 
@@ -192,26 +195,39 @@ TEST_F(OutlineTest, AClearedMovieNameStoresAnEmptyNameAndThePlaceholder) {
 
 // A quit while a field is being edited keeps the form as leaving does, and
 // draws the title card with it at once: the quit cannot wait for the frame
-// editor to draw it.
+// editor to draw it. A quit stopped once the outline is in (a kill then)
+// leaves the card for the next opening to draw.
 TEST_F(OutlineTest, AQuitKeepsAnEditUnderWayAndDrawsTheTitleCard) {
     FramePtr title = Frame::create(Frame::kTypeTitleCard);
-    ASSERT_TRUE(
-        KWImageProducer(project).storeImage(graphics::Image::filled(1280, 720, {90, 90, 90, 255}), title->frameID()));
     project->getFrameList()->insertFrame(title, 0);
     (*project->getMetaData()).set(kTheme, int64_t(3));
     ASSERT_TRUE(project->saveAllDataToDisk());
     const std::string pictureFile = *project->getProjectPath() + "/" + KWImageProducer::frameFileName(title->frameID());
-    const std::string before = testsupport::readFileBytes(pictureFile);
-    ui::Application::shared().launch(nullptr);
-    open();
-    ui::TextField& name = field(0, 0);
-    ASSERT_TRUE(name.becomeFirstResponder());
-    name.setSelectedRange(ui::TextRange{0, name.text().size()});
-    name.insertText("Moon Men");
-    ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead, and every quit
-    EXPECT_EQ(storedMetaData(project).get(projectkeys::kName).asString(), "Moon Men");
-    EXPECT_EQ(storedOutline().get(kMovieName).asString(), "Moon Men");
-    EXPECT_TRUE(testsupport::readFileBytes(pictureFile) != before) << "the title card is drawn with the new name";
+    for (const char* typed : {"Moon Men", "Sun Men"}) {
+        const bool stopped = typed == std::string("Sun Men");
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(KWImageProducer(project).storeImage(graphics::Image::filled(1280, 720, {90, 90, 90, 255}),
+                                                        title->frameID()));
+        const std::string before = testsupport::readFileBytes(pictureFile);
+        ui::Application::shared().resetForTesting();
+        ui::Application::shared().launch(nullptr);
+        open();
+        ui::TextField& name = field(0, 0);
+        ASSERT_TRUE(name.becomeFirstResponder());
+        name.setSelectedRange(ui::TextRange{0, name.text().size()});
+        name.insertText(typed);
+        testing::internal::CaptureStderr();
+        {  // Stopped: past the note and the metadata, no file is written.
+            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, stopped ? 2 : 99);
+            ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead, and every quit
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), !stopped);
+        EXPECT_EQ(storedMetaData(project).get(projectkeys::kName).asString(), typed);
+        EXPECT_EQ(storedOutline().get(kMovieName).asString(), typed);
+        EXPECT_EQ(testsupport::readFileBytes(pictureFile) != before, !stopped);
+        EXPECT_TRUE(cardsbehind::catchUp(ProjectModel::create(*project->getProjectPath())));
+        EXPECT_TRUE(testsupport::readFileBytes(pictureFile) != before) << "the title card is drawn with the new name";
+    }
 }
 
 // A paste of megabytes into "Starring:" keeps what a card shows and says

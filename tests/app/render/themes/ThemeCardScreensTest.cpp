@@ -5,6 +5,10 @@
 #include "app/core/KWImageProducer.h"
 #include "app/core/KWPasteboardHandler.h"
 #include "app/core/KWProjects.h"
+#include "app/core/PictureReplacement.h"
+#include "app/editor/FrameEditorModel.h"
+#include "app/render/CardsBehind.h"
+#include "app/render/ThemeCard.h"
 #include "app/render/themes/ThemeCardEditViewController.h"
 #include "app/render/themes/ThemeCardTableViewController.h"
 #include "app/widgets/alerts/QuitKeeper.h"
@@ -15,13 +19,16 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/host/Application.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "support/FolderReads.h"
 #include "support/HostInput.h"
+#include "support/SyncFailures.h"
 #include "support/TempAppFolders.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <gtest/gtest.h>
@@ -364,6 +371,13 @@ protected:
         ui::Application::shared().resetForTesting();
         CardEditorNearTheBound::TearDown();
     }
+    // A new run of the application, in a new project, with the listed card's editor open.
+    std::shared_ptr<ThemeCardEditViewController> launchWithListedEditor() {
+        project = ProjectModel::create();
+        ui::Application::shared().resetForTesting();
+        ui::Application::shared().launch(nullptr);
+        return showListedEditor();
+    }
     // The card's text as the next start reads the project's list of frames.
     std::optional<std::string> listedText() {
         auto list = ProjectModel::create(*project->getProjectPath())->getFrameList();
@@ -391,10 +405,7 @@ TEST_F(CardEditorAtQuit, AQuitKeepsATypedTextAsDoneDoes) {
                                                   {Signal, false, true}};
     for (const auto& [way, long_, done] : cases) {
         SCOPED_TRACE(testing::Message() << int(way) << (long_ ? " too long" : " typed") << (done ? " after Done" : ""));
-        project = ProjectModel::create();
-        ui::Application::shared().resetForTesting();
-        ui::Application::shared().launch(nullptr);
-        auto editor = showListedEditor();
+        auto editor = launchWithListedEditor();
         testsupport::HostInput input(window);
         input.click(centerOf(*editor->textViewCardEdit()));
         input.control('A');
@@ -429,5 +440,52 @@ TEST_F(CardEditorAtQuit, AQuitKeepsATypedTextAsDoneDoes) {
         EXPECT_EQ(picture() != oldPicture, !long_) << "the card is drawn with the text it keeps";
         root->dismissViewController(false);
         advance(0.5);
+    }
+}
+
+// A quit's save stopped before each of its files in turn, as a kill there
+// leaves it (no later file is written): the list takes the text before any
+// picture of the card changes, and after the next opening the card shows the
+// text its list holds. Stopped before the list, the quit says so.
+TEST_F(CardEditorAtQuit, AQuitStoppedAtAnyFileKeepsTheTextBeforeItsPicture) {
+    const std::string typed = "Later that day";
+    for (size_t stop = 0;; ++stop) {
+        SCOPED_TRACE(testing::Message() << "stopped before file " << stop);
+        auto editor = launchWithListedEditor();
+        ASSERT_TRUE(ThemeCard::storeDrawnNow(project, *frame));
+        const std::string id = frame->frameID();
+        // The files of the save, in the order it writes them.
+        const std::string files[] = {cardsbehind::kNoteFileName,
+                                     "frames.meta",
+                                     "kelbrin.meta",
+                                     picturereplacement::kNoteFileName,
+                                     KWImageProducer::frameFileName(id),
+                                     KWImageProducer::previewFileName(id),
+                                     KWImageProducer::thumbnailFileName(id)};
+        testsupport::HostInput input(window);
+        input.click(centerOf(*editor->textViewCardEdit()));
+        input.control('A');
+        input.type(typed);
+        testsupport::FolderReads folder(*project->getProjectPath());
+        testing::internal::CaptureStderr();
+        {
+            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, int(stop));
+            ui::Application::shared().terminate();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), stop == std::size(files));
+        for (size_t k = 0; k < std::size(files); ++k) EXPECT_EQ(folder.savesOf(files[k]), k < stop) << files[k];
+        auto reopened = ProjectModel::create(*project->getProjectPath());
+        EXPECT_FALSE(frameeditor::openProject(reopened).has_value());
+        EXPECT_TRUE(picturereplacement::notedFrameIDs(*reopened, cardsbehind::kNoteFileName).empty());
+        FramePtr card;
+        for (const FramePtr& listed : *reopened->getFrameList()) card = listed->frameID() == id ? listed : card;
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->getTheme()->text(), stop > 1 ? typed : "Hello");
+        const std::string shown = picture();
+        ASSERT_TRUE(ThemeCard::storeDrawnNow(reopened, *card));
+        EXPECT_TRUE(picture() == shown) << "the card shows the text its list holds";
+        root->dismissViewController(false);
+        advance(0.5);
+        if (stop == std::size(files)) break;
     }
 }
