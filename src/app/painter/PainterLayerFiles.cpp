@@ -307,11 +307,12 @@ foundation::Status PainterLayerManager::saveLayerFiles(const std::string& frameI
     // otherwise lie on two canvases while the save is under way, and a stop
     // then would leave some where the list does not say. So it is saved on
     // the canvas it was read from first, and then copied onto this one.
-    if (drawnCanvas_ && *drawnCanvas_ != canvas && !storedLayerIDs_.empty()) {
-        if (auto saved = writeStack(frameID, listFile, *drawnCanvas_, flattenedInto); !saved) return saved;
-        return copyStackOnto(frameID, listFile, canvas, flattenedInto);
-    }
-    return writeStack(frameID, listFile, canvas, flattenedInto);
+    // Layers listed aside stay there, as none of their files is removed.
+    if (!drawnCanvas_ || *drawnCanvas_ == canvas || storedLayerIDs_.empty())
+        return writeStack(frameID, listFile, canvas, flattenedInto);
+    if (auto saved = writeStack(frameID, listFile, *drawnCanvas_, flattenedInto); !saved || layerListUnreadable_)
+        return saved;
+    return copyStackOnto(frameID, listFile, canvas, flattenedInto);
 }
 
 foundation::Status PainterLayerManager::writeLayerFiles(const std::string& frameID, const PainterLayerPtr& layer,
