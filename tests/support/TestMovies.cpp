@@ -118,6 +118,33 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// 24 motion JPEG pictures of 640 × 480 and then 6 that say 16000 × 16000 in
+// a movie of `container`, its header saying 640 × 480. A decoder refuses a
+// picture too large for its data before it asks for a buffer: each of the
+// large ones carries a megabyte of comment segments.
+std::string makeGrowingMotionJpeg(const std::string& folder, const std::string& container) {
+    const std::string pictures = folder + "/growing-" + container;
+    fs::create_directories(pictures);
+    runFFmpeg({"-f", "lavfi", "-i", "nullsrc=s=640x480:r=24:d=1.25", "-vf", bandsFilter() + ",format=yuvj420p",
+               "-c:v", "mjpeg", "-q:v", "5", pictures + "/%02d.jpg"});
+    const std::string frameHeader("\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 9);
+    std::string comment("\xff\xfe\xff\xff", 4);
+    comment.resize(65537, '\0');
+    for (int picture = 25; picture <= 30; ++picture) {
+        const std::string path = pictures + "/" + std::to_string(picture) + ".jpg";
+        std::string bytes = readFile(path);
+        const size_t at = bytes.find(frameHeader);
+        if (at == std::string::npos) throw std::runtime_error("unexpected picture");
+        putBigEndian(bytes, at + 5, 16000, 2);
+        putBigEndian(bytes, at + 7, 16000, 2);
+        for (int i = 0; i < 16; ++i) bytes.insert(2, comment);
+        writeFile(path, bytes);
+    }
+    const std::string movie = folder + "/growing-motion-jpeg." + container;
+    runFFmpeg({"-framerate", "24", "-i", pictures + "/%02d.jpg", "-c", "copy", movie});
+    return movie;
+}
+
 std::string make(TestMovie movie, const std::string& folder) {
     const int rate = kTestMovieFrameRate;
     auto in = [&](const char* name) { return folder + "/" + name; };
@@ -206,6 +233,10 @@ std::string make(TestMovie movie, const std::string& folder) {
             runFFmpeg({"-framerate", std::to_string(rate), "-i", in("joined.h264"), "-c", "copy", in("growing.mp4")});
             return in("growing.mp4");
         }
+        case TestMovie::MotionJpegGrowsPastEightK:
+            return makeGrowingMotionJpeg(folder, "mov");
+        case TestMovie::MatroskaMotionJpegGrowsPastEightK:
+            return makeGrowingMotionJpeg(folder, "mkv");
         case TestMovie::NotAVideo: {
             std::ofstream(in("not-a-video.mp4")) << "This is a shopping list, not a movie.\n";
             return in("not-a-video.mp4");

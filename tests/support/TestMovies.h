@@ -42,6 +42,12 @@ enum class TestMovie {
     // 1 s of 64 × 48 H.264, saying so in its header, one picture of
     // 8208 × 4400 (past 8K) at 1 s, and 1 s of 64 × 48 again.
     GrowsPastEightK,
+    // 1 s of 640 × 480 motion JPEG, saying so in its header, then 1/4 s
+    // of pictures that say 16000 × 16000 (each with a megabyte of comment,
+    // as much data as a picture of that size may have); in QuickTime and
+    // in Matroska.
+    MotionJpegGrowsPastEightK,
+    MatroskaMotionJpegGrowsPastEightK,
 };
 
 inline constexpr Rgb kColourBars[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {224, 172, 140}};

@@ -140,6 +140,12 @@ bool ProjectConvertProcessor::canOpenProductVersion(std::optional<float> product
     return productVersion && *productVersion >= static_cast<float>(kOldestConvertibleVersion);
 }
 
+std::optional<float> ProjectConvertProcessor::openableProductVersion(ProjectDataWrapper& project) {
+    const std::optional<foundation::Dictionary> meta = project.getMetaData();
+    const std::optional<float> version = meta ? getProductVersion(*meta) : std::nullopt;
+    return canOpenProductVersion(version) ? version : std::nullopt;
+}
+
 bool ProjectConvertProcessor::needsConversion(std::optional<float> productVersion) {
     return canOpenProductVersion(productVersion) && *productVersion < static_cast<float>(kCurrentVersion);
 }

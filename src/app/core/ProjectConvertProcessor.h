@@ -58,6 +58,13 @@ public:
     static std::optional<float> getProductVersion(const foundation::Dictionary& metaData);
     // Whether a project of that version can be opened at all (3.0 or above).
     static bool canOpenProductVersion(std::optional<float> productVersion);
+    // The version of a project as an opening takes it: none when its
+    // metadata cannot be read or hold no version that can be opened. The
+    // browser's gate and the import both ask here, so an archive is never
+    // imported as a project that cannot be opened.
+    static std::optional<float> openableProductVersion(ProjectDataWrapper& project);
+    // What the user is told of a project whose version is none of those.
+    static inline const char* kCannotReadProjectMessage = "This project cannot be read by this version of the app.";
     // Whether a project of that version is converted before it is opened
     // (3.0 up to below 6.0).
     static bool needsConversion(std::optional<float> productVersion);

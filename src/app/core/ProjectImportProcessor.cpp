@@ -3,6 +3,7 @@
 #include "app/core/FileUtil.h"
 #include "app/core/KWProjects.h"
 #include "app/core/ProjectBuiltAside.h"
+#include "app/core/ProjectConvertProcessor.h"
 #include "app/core/ProjectDataWrapper.h"
 #include "app/core/ProjectModel.h"
 #include "app/core/SSZipArchive.h"
@@ -142,6 +143,21 @@ std::optional<bool> beginsAsZip(const std::string& archive) {
            start == std::string_view("PK\x05\x06", 4);
 }
 
+// What an opening would say of the project, as the import's failure; none
+// when it opens. The metadata are asked first, as the browser does.
+std::optional<Error> openingRefusal(ProjectModel& project) {
+    if (!ProjectConvertProcessor::openableProductVersion(project)) {
+        const std::optional<Error> cause = project.metaDataLoadError();
+        return Error(ProjectImportProcessor::kErrorDomain, ProjectImportProcessor::kErrorOpeningRefused,
+                     foundation::localized(ProjectConvertProcessor::kCannotReadProjectMessage),
+                     cause ? std::make_shared<Error>(*cause) : nullptr);
+    }
+    if (const std::optional<Error> refused = project.frameListRefusal())
+        return Error(ProjectImportProcessor::kErrorDomain, ProjectImportProcessor::kErrorOpeningRefused,
+                     refused->description, std::make_shared<Error>(*refused));
+    return std::nullopt;
+}
+
 std::string canonicalFolder(const std::string& folder) {
     std::error_code ignored;
     fs::path canonical = fs::weakly_canonical(folder, ignored);
@@ -210,7 +226,7 @@ std::string ProjectImportProcessor::failureReason(const Error& error) {
                 return foundation::localized("The project list could not be saved.");
             case kErrorStopped:
                 return foundation::localized("The application quit before it was imported.");
-            case kErrorFrameListRefused:
+            case kErrorOpeningRefused:
                 return error.description;
             default:
                 break;
@@ -278,9 +294,7 @@ bool ProjectImportProcessor::importProjectAtPath(const std::string& archive, Err
         return fail(nullptr, failure);
     // A project that would not open is no project to list: refused in the
     // opening's words, and the folder built aside goes with `aside`.
-    if (const auto refused = ProjectModel::create(aside->path())->frameListRefusal())
-        return fail(nullptr, Error(kErrorDomain, kErrorFrameListRefused, refused->description,
-                                   std::make_shared<Error>(*refused)));
+    if (const auto refused = openingRefusal(*ProjectModel::create(aside->path()))) return fail(nullptr, *refused);
     if (foundation::Status flushed = aside->flush(); !flushed) return fail(nullptr, flushed.error());
     // Once the application quits, nobody lists the project any more.
     if (gImportsStopped) return fail(nullptr, stoppedError());

@@ -7,7 +7,7 @@
 // itself: the archive is unpacked into a folder built aside
 // (ProjectBuiltAside); unless that folder then holds a readable
 // "kelbrin.meta" (directly, or inside the archive's one top-level folder,
-// which is moved up) and no frame list that an opening refuses, is moved
+// which is moved up) and a project that an opening takes, is moved
 // into place under a fresh project name and the project list with the new
 // project has been saved, the folder is removed again. What a kill leaves is swept at the next start.
 //
@@ -38,9 +38,11 @@ public:
         kErrorFileNotFound = 2,  // nothing at the archive's path
         kErrorListNotSaved = 3,  // the project list with the new project could not be saved
         kErrorStopped = 4,       // imports were stopped (the application quits)
-        // An opening would refuse the project's frame list; the description
-        // is the opening's (ProjectDataWrapper::frameListOpenError).
-        kErrorFrameListRefused = 5,
+        // An opening would refuse the project, for its metadata
+        // (ProjectConvertProcessor::openableProductVersion) or its frame list
+        // (ProjectDataWrapper::frameListOpenError); the description is the
+        // opening's.
+        kErrorOpeningRefused = 5,
     };
 
     // The inbox of archives: "Import" in the documents folder.

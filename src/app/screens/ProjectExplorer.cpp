@@ -244,9 +244,8 @@ bool ProjectExplorer::checkIfProjectNeedsConversion(const ProjectModelPtr& proje
     // Its metadata are being rewritten: nothing may read them now.
     if (isProjectInConversion(project)) return true;
 
-    std::optional<float> version;
-    if (auto metadata = project->getMetaData()) version = ProjectConvertProcessor::getProductVersion(*metadata);
-    if (!ProjectConvertProcessor::canOpenProductVersion(version)) {
+    const std::optional<float> version = ProjectConvertProcessor::openableProductVersion(*project);
+    if (!version) {
         showCannotReadAlert();
         return false;
     }
@@ -278,7 +277,9 @@ void ProjectExplorer::conversionDidFinish(const ProjectModelPtr& project) {
     presentProjectDetail(pending.project, pending.withAnimation);
 }
 
-void ProjectExplorer::showCannotReadAlert() { showAlert(foundation::localized(kCannotReadProjectMessage)); }
+void ProjectExplorer::showCannotReadAlert() {
+    showAlert(foundation::localized(ProjectConvertProcessor::kCannotReadProjectMessage));
+}
 
 void ProjectExplorer::showAlert(const std::string& message) {
     auto alert =
@@ -459,7 +460,7 @@ void ProjectExplorer::documentPickerDidPickDocumentAtURL(library::DocumentPicker
             // A project that would not open is no problem of copying: the
             // user reads why, as long as it takes.
             if (error && error->domain == ProjectImportProcessor::kErrorDomain &&
-                error->code == ProjectImportProcessor::kErrorFrameListRefused) {
+                error->code == ProjectImportProcessor::kErrorOpeningRefused) {
                 hud->dismiss();
                 self->showAlert(ProjectImportProcessor::failureReason(*error));
                 return;

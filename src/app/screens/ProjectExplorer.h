@@ -48,7 +48,6 @@ public:
     static inline const char* kDidImportProjectNotification = ProjectImportProcessor::kDidImportProjectNotification;
     static inline const char* kGalleryEnabledDefaultsKey = DataManager::kGalleryEnabledKey;
     static inline const char* kArchiveTypeIdentifier = "com.marrowick.tollivar.archive";
-    static inline const char* kCannotReadProjectMessage = "This project cannot be read by this version of the app.";
     static inline const char* kImportSucceededCaption = "Project successfully imported.";
     static inline const char* kImportFailedCaption = "There was a problem copying the project. Please try again.";
     // Free space below this many 4 MiB blocks (100 MiB) counts as nearly full.

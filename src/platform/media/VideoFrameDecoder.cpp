@@ -220,7 +220,7 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
             return DecodedFramePtr(std::move(decoded));
         }
         if (status == AVERROR_EOF) return DecodedFramePtr();
-        if (status != AVERROR(EAGAIN)) return mediaError(status, "Cannot decode " + path_);
+        if (status != AVERROR(EAGAIN)) return decodingError(status);
         if (draining_) return DecodedFramePtr();
 
         readAhead();
@@ -247,9 +247,13 @@ foundation::Result<DecodedFramePtr> VideoFrameDecoder::next(const FrameWanted& w
         av_packet_unref(packet.get());
         spare_.push_back(std::move(packet));
         // A damaged packet costs its own frames only; the decoder goes on.
-        if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA)
-            return mediaError(status, "Cannot decode " + path_);
+        if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA) return decodingError(status);
     }
+}
+
+foundation::Error VideoFrameDecoder::decodingError(int status) const {
+    if (auto refused = buffers_.refusedPicture()) return videoPictureTooLargeError(refused->first, refused->second);
+    return mediaError(status, "Cannot decode " + path_);
 }
 
 foundation::Result<graphics::Image> VideoFrameDecoder::picture(const AVFrame& frame, int pixelWidth, int pixelHeight,

@@ -87,6 +87,10 @@ private:
     // file ends or a read fails (kept in `readError_`).
     void readAhead();
     FrameNeighbours neighboursOf(double seconds) const;
+    // A decoder's failure. A decoder that fails a picture for the buffer it
+    // was refused says so in its own way (MJPEG with EPERM): the refused
+    // size is what is told.
+    foundation::Error decodingError(int status) const;
 
     std::string path_;
     FormatContextPtr format_;

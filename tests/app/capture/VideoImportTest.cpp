@@ -132,6 +132,8 @@ TEST_F(VideoImportTest, AnImportThatWouldTakeNothingEndsSayingWhy) {
         {TestMovie::HugePictures, "16384 × 16384 pixels"},
         // Refused by the size of the first picture past 8K.
         {TestMovie::GrowsPastEightK, "8208 × 4400 pixels"},
+        {TestMovie::MotionJpegGrowsPastEightK, "16000 × 16000 pixels"},
+        {TestMovie::MatroskaMotionJpegGrowsPastEightK, "16000 × 16000 pixels"},
         // A damaged movie is named.
         {TestMovie::Truncated, "movie.mp4"},
     };

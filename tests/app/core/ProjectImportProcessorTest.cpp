@@ -1,5 +1,6 @@
 #include "ProjectModelFixture.h"
 #include "app/core/FileUtil.h"
+#include "app/core/ProjectConvertProcessor.h"
 #include "app/core/ProjectImportProcessor.h"
 #include "app/core/SSZipArchive.h"
 #include "platform/foundation/RunLoop.h"
@@ -346,30 +347,40 @@ TEST_F(ProjectImportTest, AListThatCannotBeSavedFailsTheImportAndKeepsTheArchive
     EXPECT_EQ(readBytes(archive + ".failed"), before);
 }
 
-// A project that an opening would refuse for its list of frames adds
-// nothing: the import is refused in the opening's words, and the folder it
-// was unpacked into goes. One that opens comes in.
-TEST_F(ProjectImportTest, AProjectWhoseFrameListAnOpeningRefusesAddsNothing) {
+// A project that an opening would refuse, for its metadata or its list of
+// frames, adds nothing: the import is refused in the opening's words, and the
+// folder it was unpacked into goes. One that opens comes in.
+TEST_F(ProjectImportTest, AProjectThatAnOpeningRefusesAddsNothing) {
     const std::string uuid = FileUtil::createUUID(), sharing = "”, and no frame's name may begin with another "
-                                                               "frame's name followed by “-”.";
+                                                               "frame's name followed by “-”.",
+                      cannotOpen = "The project “Evil” cannot be opened: ",
+                      unreadable = ProjectConvertProcessor::kCannotReadProjectMessage;
     const struct {
         std::vector<std::string> ids;
-        std::string folder;  // the project's, inside the archive
-        std::string told;    // after "The project “Evil” cannot be opened: ", none when it opens
+        std::string folder;             // the project's, inside the archive
+        std::string told;               // none when it opens
+        std::string metadata = "meta";  // python
     } cases[] = {
         {{"a b", uuid}, "",
-         "its list of frames names a frame “a b”, and a frame's name may only hold letters, digits, “-” and “_”, at "
-         "most 128 of them."},
-        {{"P1", uuid, "P1-Q"}, "", "its list of frames names a frame “P1” and a frame “P1-Q" + sharing},
-        {{"P3-L", "P3"}, "Movie/", "its list of frames names a frame “P3” and a frame “P3-L" + sharing},
-        {{"a", "a-"}, "", "its list of frames names a frame “a” and a frame “a-" + sharing},
-        {{"1", "1-2", "1"}, "", "its list of frames names a frame “1” and a frame “1-2" + sharing},
+         cannotOpen + "its list of frames names a frame “a b”, and a frame's name may only hold letters, digits, "
+                      "“-” and “_”, at most 128 of them."},
+        {{"P1", uuid, "P1-Q"}, "", cannotOpen + "its list of frames names a frame “P1” and a frame “P1-Q" + sharing},
+        {{"P3-L", "P3"}, "Movie/", cannotOpen + "its list of frames names a frame “P3” and a frame “P3-L" + sharing},
+        {{"a", "a-"}, "", cannotOpen + "its list of frames names a frame “a” and a frame “a-" + sharing},
+        {{"1", "1-2", "1"}, "", cannotOpen + "its list of frames names a frame “1” and a frame “1-2" + sharing},
         {{uuid, FileUtil::createUUID(), "P1", "P1Q", "P1_Q"}, "Movie/", ""},
+        // Metadata that parse, but that the opening cannot take: a name no
+        // save could write again, and versions it cannot open.
+        {{uuid}, "", unreadable, "plistlib.dumps({'ProductVersion': 6.0, 'RecordName': 'Ev\\0il'}, "
+                                 "fmt=plistlib.FMT_BINARY)"},
+        {{uuid}, "Movie/", unreadable, "plistlib.dumps({'ProductVersion': 2.0, 'RecordName': 'Evil'})"},
+        {{uuid}, "", unreadable, "plistlib.dumps({'RecordName': 'Evil'})"},
+        {{uuid}, "", "", "plistlib.dumps({'ProductVersion': '5.0', 'RecordName': 'Evil'})"},
     };
     const auto documents = [&] { return folderFiles(folders_.documents()); };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ids[0] + " " + c.ids.back());
-        std::string entries = "[('" + c.folder + "kelbrin.meta', meta, 0o100644), ('" + c.folder +
+        SCOPED_TRACE(c.ids[0] + " " + c.ids.back() + " " + c.metadata);
+        std::string entries = "[('" + c.folder + "kelbrin.meta', " + c.metadata + ", 0o100644), ('" + c.folder +
                               "frames.meta', plistlib.dumps({'FRAMELIST_DATA': [";
         for (const std::string& id : c.ids) entries += "{'FRAME_ID': '" + id + "'}, ";
         entries += "]}), 0o100644)";
@@ -382,21 +393,23 @@ TEST_F(ProjectImportTest, AProjectWhoseFrameListAnOpeningRefusesAddsNothing) {
                             {archive, opened})
                       .exitCode,
                   0);
-        const auto opening = ProjectModel::create(opened + "/" + c.folder)->frameListOpenError();
+        // The browser's gate, then the list's reading.
+        const ProjectModelPtr unpacked = ProjectModel::create(opened + "/" + c.folder);
+        std::string opening = ProjectConvertProcessor::openableProductVersion(*unpacked) ? "" : unreadable;
+        if (auto refused = opening.empty() ? unpacked->frameListOpenError() : std::nullopt)
+            opening = refused->description;
         const auto before = documents();
         const size_t listed = listedProjects();
         foundation::Error error;
         const bool imported = ProjectImportProcessor().importProjectAtPath(archive, &error);
         ASSERT_EQ(imported, c.told.empty()) << error.description;
+        EXPECT_EQ(opening, c.told);
         if (imported) {
-            EXPECT_FALSE(opening);
             EXPECT_EQ(listedProjects(), listed + 1);
             EXPECT_EQ(KWProjects::getInstance().getProjects()[1]->getFrameList()->count(), int64_t(c.ids.size()) + 1);
             continue;
         }
-        ASSERT_TRUE(opening);
-        EXPECT_EQ(opening->description, "The project “Evil” cannot be opened: " + c.told);
-        EXPECT_EQ(ProjectImportProcessor::failureReason(error), opening->description);
+        EXPECT_EQ(ProjectImportProcessor::failureReason(error), c.told);
         EXPECT_EQ(listedProjects(), listed);
         EXPECT_EQ(documents(), before) << "nothing was left in the documents folder";
         EXPECT_TRUE(fs::exists(archive + ".failed"));

@@ -483,6 +483,7 @@ TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQTerminatesTheApplication) {
         app.setExitHandler([&] { ++exits; });
         (void)app.addTerminationKeeper([](bool) { return false; });  // gone with its handle: never asked
         if (byKey) {
+            key(Qt::Key_Control, {}, Qt::ControlModifier);
             ctrlQ(QEvent::KeyPress);
             ctrlQ(QEvent::KeyRelease);
         } else {
@@ -499,37 +500,58 @@ TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQTerminatesTheApplication) {
 
 // Ctrl+Q quits once Q is up again: the window is still there for the key-up
 // that a program's synthetic input sends after the press (a window gone by
-// then leaves the key down, repeating into the next window). A repeat of a
-// key held since before this window had the keyboard quits nothing.
+// then leaves the key down, repeating into the next window). A Ctrl+Q held
+// since before this window had the keyboard quits nothing, whether or not Qt
+// marks the server's repeats of it as repeats: only a Q pressed after a
+// Control press seen here counts.
 TEST_F(WindowHostTest, CtrlQQuitsWhenQGoesUpAndNotOnARepeat) {
     ui::Application& app = ui::Application::shared();
     const auto press = QEvent::KeyPress, release = QEvent::KeyRelease;
     struct Key {
-        QEvent::Type type;
+        QEvent::Type type;  // or a change of focus
         bool repeated = false;
         Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+        int key = Qt::Key_Q;
     };
+    const Key control{press, false, Qt::ControlModifier, Qt::Key_Control},
+        controlUp{release, false, Qt::NoModifier, Qt::Key_Control};
     const struct {
         const char* name;
         std::vector<Key> keys;
         bool quits;
     } cases[] = {
-        {"pressed", {{press}}, false},
-        {"pressed and released", {{press}, {release}}, true},
-        {"released after Control", {{press}, {release, false, Qt::NoModifier}}, true},
+        {"pressed", {control, {press}}, false},
+        // As xdotool's "key ctrl+q" sends it (Control goes up last).
+        {"pressed and released", {control, {press}, {release}}, true},
+        {"released after Control", {control, {press}, controlUp, {release, false, Qt::NoModifier}}, true},
         {"held, then released",
-         {{press}, {release, true}, {press, true}, {release, true}, {press, true}, {release}},
+         {control, {press}, {release, true}, {press, true}, {release, true}, {press, true}, {release}},
          true},
         {"held since before the window", {{release, true}, {press, true}, {release, true}, {press, true}}, false},
-        {"released without its press", {{release}}, false},
+        // The server's repeats of a key whose first press Qt did not see.
+        {"held since before the window, repeats unmarked", {{press}, {press}, {press}, {release}, controlUp}, false},
+        // So is a Q pressed anew while Control is held from before.
+        {"held since before the window, repeated in pairs", {{press}, {release}, {press}, {release}}, false},
+        {"Control pressed before the focus changed",
+         {control, {QEvent::FocusOut}, {QEvent::FocusIn}, {press}, {release}},
+         false},
+        {"released without its press", {control, {release}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app.resetForTesting();
         app.launch(nullptr);
-        for (const Key& k : c.keys) {
+        // Each as a window that has just been given the keyboard.
+        std::vector<Key> keys{{QEvent::FocusIn}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        for (const Key& k : keys) {
             EXPECT_FALSE(app.isTerminated()) << "the window stays while Q is down";
-            ctrlQ(k.type, k.repeated, k.modifiers);
+            if (k.type == QEvent::FocusIn || k.type == QEvent::FocusOut) {
+                QFocusEvent focus(k.type);
+                QGuiApplication::sendEvent(host->qWindow(), &focus);
+            } else {
+                key(k.key, k.key == Qt::Key_Q ? "\x11" : "", k.modifiers, k.type, k.repeated);
+            }
         }
         EXPECT_EQ(app.isTerminated(), c.quits);
     }

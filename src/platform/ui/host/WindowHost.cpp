@@ -293,10 +293,14 @@ protected:
         // again (keyReleaseEvent). A window that went at the press would
         // leave its key down for a program whose synthetic key-up then finds
         // no window (xdotool): the server repeats the key into the next
-        // window, which quits at once. A repeat of a key held since before
-        // this window had the keyboard quits nothing.
+        // window. A quit held since before this window had the keyboard
+        // quits nothing, and Qt marks the server's repeats of it as repeats
+        // only once it has seen the key's first press: so Q counts only
+        // after a press of Control that this window saw (Control itself
+        // never repeats).
+        if (event->key() == Qt::Key_Control && !event->isAutoRepeat()) controlDown_ = true;
         if (isQuit(*event)) {
-            if (!event->isAutoRepeat()) quitKeyDown_ = true;
+            if (controlDown_ && !event->isAutoRepeat()) quitKeyDown_ = true;
             return;
         }
         if (event->key() == Qt::Key_VolumeUp || event->key() == Qt::Key_VolumeDown) {
@@ -315,11 +319,14 @@ protected:
     }
 
     void keyReleaseEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Control && !event->isAutoRepeat()) controlDown_ = false;
         if (event->key() != Qt::Key_Q || event->isAutoRepeat() || !std::exchange(quitKeyDown_, false)) return;
         (void)Application::shared().requestTermination();
     }
 
-    void focusOutEvent(QFocusEvent*) override { quitKeyDown_ = false; }
+    // Keys held across a change of the keyboard's window are not this window's.
+    void focusInEvent(QFocusEvent*) override { controlDown_ = quitKeyDown_ = false; }
+    void focusOutEvent(QFocusEvent*) override { controlDown_ = quitKeyDown_ = false; }
 
 private:
     void touch(QTouchEvent* event) {
@@ -384,6 +391,8 @@ private:
     Compositor compositor_;
     bool updatePending_ = false;
     bool destroying_ = false;
+    // Control went down in this window and is not up yet.
+    bool controlDown_ = false;
     // Ctrl+Q went down in this window and Q is not up yet.
     bool quitKeyDown_ = false;
     TouchPtr mouse_;
