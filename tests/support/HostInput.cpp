@@ -59,10 +59,15 @@ void HostInput::key(int qtKey) {
 }
 
 void HostInput::control(char letter) {
+    // As a keyboard sends it: Control goes down first and up last.
+    QKeyEvent controlDown(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QGuiApplication::sendEvent(host_->qWindow(), &controlDown);
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent event(type, Qt::Key_A + (letter - 'A'), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
         QGuiApplication::sendEvent(host_->qWindow(), &event);
     }
+    QKeyEvent controlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QGuiApplication::sendEvent(host_->qWindow(), &controlUp);
 }
 
 void HostInput::type(const std::string& text) {
