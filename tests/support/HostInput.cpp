@@ -27,6 +27,17 @@ QPointF hostPosition(ui::WindowHost& host, graphics::Point windowLocation) {
 
 }  // namespace
 
+void sendControlChord(ui::WindowHost& host, char letter) {
+    QKeyEvent controlDown(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QGuiApplication::sendEvent(host.qWindow(), &controlDown);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_A + (letter - 'A'), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
+        QGuiApplication::sendEvent(host.qWindow(), &event);
+    }
+    QKeyEvent controlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QGuiApplication::sendEvent(host.qWindow(), &controlUp);
+}
+
 HostInput::HostInput(std::shared_ptr<ui::Window> window) : host_(std::make_unique<ui::WindowHost>(std::move(window))) {}
 
 HostInput::~HostInput() = default;
@@ -58,17 +69,7 @@ void HostInput::key(int qtKey) {
     QGuiApplication::sendEvent(host_->qWindow(), &event);
 }
 
-void HostInput::control(char letter) {
-    // As a keyboard sends it: Control goes down first and up last.
-    QKeyEvent controlDown(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    QGuiApplication::sendEvent(host_->qWindow(), &controlDown);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, Qt::Key_A + (letter - 'A'), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
-        QGuiApplication::sendEvent(host_->qWindow(), &event);
-    }
-    QKeyEvent controlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    QGuiApplication::sendEvent(host_->qWindow(), &controlUp);
-}
+void HostInput::control(char letter) { sendControlChord(*host_, letter); }
 
 void HostInput::type(const std::string& text) {
     const QString characters = QString::fromStdString(text);

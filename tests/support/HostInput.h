@@ -29,6 +29,11 @@ class WindowHost;
 
 namespace testsupport {
 
+// Control with a letter ('A' to 'Z') as a keyboard sends it to the host's
+// window: Control down first and up last, the letter's control character as
+// its text.
+void sendControlChord(ui::WindowHost& host, char letter);
+
 class HostInput {
 public:
     explicit HostInput(std::shared_ptr<ui::Window> window);

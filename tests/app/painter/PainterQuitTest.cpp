@@ -10,10 +10,10 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/host/Application.h"
 #include "platform/ui/host/WindowHost.h"
+#include "support/HostInput.h"
 #include "support/Pictures.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QWindow>
 #include <filesystem>
 
@@ -42,10 +42,7 @@ protected:
         completions = 0;
     }
     void quit(Quit way) {
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent ctrlQ(type, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
-            if (way == Quit::CtrlQ) QGuiApplication::sendEvent(host->qWindow(), &ctrlQ);
-        }
+        if (way == Quit::CtrlQ) testsupport::sendControlChord(*host, 'Q');
         if (way == Quit::Close) host->qWindow()->close();
         if (way == Quit::Signal) ui::Application::shared().terminate();  // where SIGTERM and SIGINT lead
         QCoreApplication::processEvents();

@@ -8,9 +8,9 @@
 #include "app/screens/MainViewController.h"
 #include "app/screens/ProjectExplorer.h"
 #include "platform/ui/host/WindowHost.h"
+#include "support/HostInput.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QWindow>
 
 namespace startuptest {
@@ -167,10 +167,7 @@ TEST_F(LaunchTest, CtrlQInTheBrowserQuits) {
     launch();
     ASSERT_NE(delegate->mainViewController->viewExplorer(), nullptr) << "the browser is not up";
     ui::WindowHost host(delegate->window);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent quit(type, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
-        QGuiApplication::sendEvent(host.qWindow(), &quit);
-    }
+    testsupport::sendControlChord(host, 'Q');
     EXPECT_TRUE(ui::Application::shared().isTerminated());
 }
 
