@@ -40,8 +40,12 @@ foundation::Status drawNoted(const std::shared_ptr<ProjectModel>& project, const
 
 }  // namespace
 
-foundation::Status keepTextsThenDraw(const std::shared_ptr<ProjectModel>& project, const std::vector<FramePtr>& cards,
-                                     const std::function<foundation::Status()>& saveTexts) {
+namespace {
+
+// Names `cards` and saves their texts; returns what the note names then.
+foundation::Result<FrameIDs> nameThenSave(const std::shared_ptr<ProjectModel>& project,
+                                          const std::vector<FramePtr>& cards,
+                                          const std::function<foundation::Status()>& saveTexts) {
     // Read when there is one; nothing is written for cards named already.
     FrameIDs noted = picturereplacement::notedFrameIDs(*project, kNoteFileName), naming = noted;
     for (const FramePtr& card : cards) naming.insert(card->frameID());
@@ -53,7 +57,27 @@ foundation::Status keepTextsThenDraw(const std::shared_ptr<ProjectModel>& projec
             std::fprintf(stderr, "tollivar: a card's picture may stay behind its text: %s\n",
                          written.error().description.c_str());
     }
-    if (foundation::Status saved = saveTexts(); !saved) return saved;
+    if (foundation::Status saved = saveTexts(); !saved) return saved.error();
+    return noted;
+}
+
+}  // namespace
+
+foundation::Status keepTexts(const std::shared_ptr<ProjectModel>& project, const std::vector<FramePtr>& cards,
+                             const std::function<foundation::Status()>& saveTexts) {
+    const auto noted = nameThenSave(project, cards, saveTexts);
+    return noted ? foundation::Status::success() : foundation::Status(noted.error());
+}
+
+foundation::Status takeDrawn(ProjectModel& project, const std::string& frameID) {
+    return picturereplacement::takeFromNote(project, kNoteFileName, frameID);
+}
+
+foundation::Status keepTextsThenDraw(const std::shared_ptr<ProjectModel>& project, const std::vector<FramePtr>& cards,
+                                     const std::function<foundation::Status()>& saveTexts) {
+    const auto named = nameThenSave(project, cards, saveTexts);
+    if (!named) return named.error();
+    const FrameIDs& noted = *named;
     size_t drawnCards = 0;
     if (foundation::Status drawn = drawNoted(project, cards, noted, noted, drawnCards); !drawn)
         std::fprintf(stderr, "tollivar: a card keeps its earlier picture until the project opens again: %s\n",

@@ -32,6 +32,13 @@ inline constexpr const char* kNoteFileName = "cards.behind";
 foundation::Status keepTextsThenDraw(const std::shared_ptr<ProjectModel>& project, const std::vector<FramePtr>& cards,
                                      const std::function<foundation::Status()>& saveTexts);
 
+// The same in two steps, for a card drawn while the user waits (Done): names
+// `cards` and saves their texts, returning the save's failure; and, once a
+// card's pictures are drawn, takes it off the note.
+foundation::Status keepTexts(const std::shared_ptr<ProjectModel>& project, const std::vector<FramePtr>& cards,
+                             const std::function<foundation::Status()>& saveTexts);
+foundation::Status takeDrawn(ProjectModel& project, const std::string& frameID);
+
 // At the project's opening, with its list read: draws each listed card the
 // note names and writes the note once, naming only the cards that could not
 // be drawn; frames no longer listed, and frames that are no card, leave it.

@@ -163,6 +163,13 @@ void ThemeCardEditViewController::actionClose() {
         alert->show();
         return;
     }
+    // The text is kept before its card is drawn: a picture can be drawn
+    // again from its text, a text cannot come back. A failed save is told,
+    // and the editor's save after Done tries again.
+    if (foundation::Status saved =
+            cardsbehind::keepTexts(project_, {frame_}, [this] { return project_->saveFramelistToDisk(); });
+        !saved)
+        postShowError(saveFailureError(projectCalled(project_->getName()), saved.error()), this);
     auto theme = frame_->getTheme();
     int64_t themeID = theme->themeID();
     const std::string filtered = theme->text().value_or(std::string());
@@ -207,6 +214,10 @@ std::optional<QuitKeeper::Unkept> ThemeCardEditViewController::keepTextAtQuit() 
 void ThemeCardEditViewController::updateFrameWithImage(const graphics::Image& image) {
     foundation::Status stored = KWImageProducer(project_).storeImage(image, frame_->frameID());
     if (!stored) postShowError(saveFailureError(projectCalled(project_->getName()), stored.error()), this);
+    // One whose picture could not be drawn stays named, for the next opening;
+    // so does one whose note cannot be written, drawn again there.
+    else
+        (void)cardsbehind::takeDrawn(*project_, frame_->frameID());
     finish();
 }
 

@@ -443,49 +443,65 @@ TEST_F(CardEditorAtQuit, AQuitKeepsATypedTextAsDoneDoes) {
     }
 }
 
-// A quit's save stopped before each of its files in turn, as a kill there
-// leaves it (no later file is written): the list takes the text before any
-// picture of the card changes, and after the next opening the card shows the
-// text its list holds. Stopped before the list, the quit says so.
-TEST_F(CardEditorAtQuit, AQuitStoppedAtAnyFileKeepsTheTextBeforeItsPicture) {
+// A quit's save, and Done's, stopped before each of its files in turn, as a
+// kill there leaves it (no later file is written): the list takes the text
+// before any picture of the card changes, and after the next opening the card
+// shows the text its list holds. Stopped before the list, the quit says so.
+TEST_F(CardEditorAtQuit, ASaveStoppedAtAnyFileKeepsTheTextBeforeItsPicture) {
     const std::string typed = "Later that day";
-    for (size_t stop = 0;; ++stop) {
-        SCOPED_TRACE(testing::Message() << "stopped before file " << stop);
-        auto editor = launchWithListedEditor();
-        ASSERT_TRUE(ThemeCard::storeDrawnNow(project, *frame));
-        const std::string id = frame->frameID();
-        // The files of the save, in the order it writes them.
-        const std::string files[] = {cardsbehind::kNoteFileName,
-                                     "frames.meta",
-                                     "kelbrin.meta",
-                                     picturereplacement::kNoteFileName,
-                                     KWImageProducer::frameFileName(id),
-                                     KWImageProducer::previewFileName(id),
-                                     KWImageProducer::thumbnailFileName(id)};
-        testsupport::HostInput input(window);
-        input.click(centerOf(*editor->textViewCardEdit()));
-        input.control('A');
-        input.type(typed);
-        testsupport::FolderReads folder(*project->getProjectPath());
-        testing::internal::CaptureStderr();
-        {
-            testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, int(stop));
-            ui::Application::shared().terminate();
+    for (const bool done : {false, true})
+        for (size_t stop = 0;; ++stop) {
+            SCOPED_TRACE(testing::Message() << (done ? "Done" : "a quit") << " stopped before file " << stop);
+            auto editor = launchWithListedEditor();
+            finished.clear();
+            ASSERT_TRUE(ThemeCard::storeDrawnNow(project, *frame));
+            const std::string id = frame->frameID(), hello = picture();
+            // The files of the save, in the order it writes them.
+            const std::string files[] = {cardsbehind::kNoteFileName,
+                                         "frames.meta",
+                                         "kelbrin.meta",
+                                         picturereplacement::kNoteFileName,
+                                         KWImageProducer::frameFileName(id),
+                                         KWImageProducer::previewFileName(id),
+                                         KWImageProducer::thumbnailFileName(id)};
+            testsupport::HostInput input(window);
+            input.click(centerOf(*editor->textViewCardEdit()));
+            input.control('A');
+            input.type(typed);
+            testsupport::FolderReads folder(*project->getProjectPath());
+            testing::internal::CaptureStderr();
+            {
+                testsupport::ScopedSyncFailure failing(testsupport::ScopedSyncFailure::On::Files, EIO, int(stop));
+                if (done) {
+                    input.click(centerOf(*editor->closeButton()));
+                    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !finished.empty(); }, 60));
+                } else {
+                    ui::Application::shared().terminate();
+                }
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (!done) {
+                EXPECT_EQ(said.empty(), stop == std::size(files)) << said;
+            }
+            for (size_t k = 0; k < std::size(files); ++k)
+                EXPECT_EQ(folder.savesOf(files[k]) > 0, k < stop) << files[k];
+            auto reopened = ProjectModel::create(*project->getProjectPath());
+            EXPECT_FALSE(frameeditor::openProject(reopened).has_value());
+            EXPECT_TRUE(picturereplacement::notedFrameIDs(*reopened, cardsbehind::kNoteFileName).empty());
+            FramePtr card;
+            for (const FramePtr& listed : *reopened->getFrameList()) card = listed->frameID() == id ? listed : card;
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->getTheme()->text(), stop > 1 ? typed : "Hello");
+            const std::string shown = picture();
+            ASSERT_TRUE(ThemeCard::storeDrawnNow(reopened, *card));
+            // Done draws its card in a way of its own, at once.
+            if (done && stop == std::size(files))
+                EXPECT_TRUE(shown != hello) << "drawn with the text it keeps";
+            else
+                EXPECT_TRUE(picture() == shown) << "the card shows the text its list holds";
+            for (auto& alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+            root->dismissViewController(false);
+            advance(0.5);
+            if (stop == std::size(files)) break;
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), stop == std::size(files));
-        for (size_t k = 0; k < std::size(files); ++k) EXPECT_EQ(folder.savesOf(files[k]), k < stop) << files[k];
-        auto reopened = ProjectModel::create(*project->getProjectPath());
-        EXPECT_FALSE(frameeditor::openProject(reopened).has_value());
-        EXPECT_TRUE(picturereplacement::notedFrameIDs(*reopened, cardsbehind::kNoteFileName).empty());
-        FramePtr card;
-        for (const FramePtr& listed : *reopened->getFrameList()) card = listed->frameID() == id ? listed : card;
-        ASSERT_TRUE(card);
-        EXPECT_EQ(card->getTheme()->text(), stop > 1 ? typed : "Hello");
-        const std::string shown = picture();
-        ASSERT_TRUE(ThemeCard::storeDrawnNow(reopened, *card));
-        EXPECT_TRUE(picture() == shown) << "the card shows the text its list holds";
-        root->dismissViewController(false);
-        advance(0.5);
-        if (stop == std::size(files)) break;
-    }
 }
