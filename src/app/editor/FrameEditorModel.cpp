@@ -3,6 +3,7 @@
 #include "app/core/SaveFailure.h"
 #include "app/core/StorageFullError.h"
 #include "app/core/StoredPicture.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/render/CardsBehind.h"
 #include "platform/foundation/FileManager.h"
@@ -170,6 +171,8 @@ Status replaceFramePicture(ProjectModel& project, KWImageProducer& producer, con
 
 std::optional<Image> originalPicture(ProjectModel& project, const FramePtr& frame) {
     if (!frame || (frame->type() == Frame::kTypeCaptureSlot)) return std::nullopt;
+    // What is read to be changed shows the frame's painting.
+    catchUpPaintedPicture(project, frame->frameID());
     return decodeStored(project, KWImageProducer::frameFileName(frame->frameID()));
 }
 
@@ -264,7 +267,7 @@ std::optional<Error> projectOpenError(ProjectModel& project) {
 
 std::optional<Error> openProject(const ProjectModelPtr& project) {
     if (auto error = projectOpenError(*project)) return error;
-    (void)catchUpPaintedPictures(project);
+    startCatchingUpPaintedPictures(project);
     (void)cardsbehind::catchUp(project);
     return std::nullopt;
 }

@@ -93,8 +93,8 @@ foundation::Status replaceFramePicture(ProjectModel& project, KWImageProducer& p
                                        const std::string& frameID,
                                        const std::optional<graphics::AffineTransform>& pictureMapping = std::nullopt);
 
-// The unfiltered full picture of a frame (no movie effect); none without a
-// stored full-size file.
+// The unfiltered full picture of a frame (no movie effect), its painting's
+// brought in first when it is behind; none without a stored full-size file.
 std::optional<graphics::Image> originalPicture(ProjectModel& project, const FramePtr& frame);
 // The unfiltered pictures merge combines for the entry at `index`: the
 // entries at index, index - 1 and index - 2 (none for an index below 0 or a
@@ -129,9 +129,10 @@ std::optional<foundation::Error> framesTooLongToAddError(ProjectModel& project, 
 // error underlying. None when it can.
 std::optional<foundation::Error> projectOpenError(ProjectModel& project);
 // The same, and for a project that opens, the pictures that stopped painter
-// saves left behind their paintings catch up first (catchUpPaintedPictures;
-// one that cannot, yet, stays behind until a later opening or Back), and
-// so do the cards a stopped quit left behind their texts (cardsbehind).
+// saves left behind their paintings start catching up, a frame at a time
+// while the editor answers (startCatchingUpPaintedPictures; one that cannot,
+// yet, stays behind until a later opening or Back), and the cards a stopped
+// quit left behind their texts are drawn again (cardsbehind).
 std::optional<foundation::Error> openProject(const ProjectModelPtr& project);
 
 }  // namespace frameeditor

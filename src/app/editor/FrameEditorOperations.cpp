@@ -14,6 +14,7 @@
 #include "app/editor/KWFrameByFrameView.h"
 #include "app/editor/KWFrameEditMenuViewController.h"
 #include "app/editor/StripSelection.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterViewController.h"
 #include "app/render/themes/ThemeCardEditViewController.h"
 #include "app/render/themes/ThemeMovieHandler.h"
@@ -174,7 +175,10 @@ void FrameEditorViewController::receiveNotificationFrameEditMenuMergeSelected(
 void FrameEditorViewController::copyFrames(int64_t location, int64_t length) {
     auto list = project_->getFrameList();
     if (!list) return;
-    KWPasteboardHandler(project_).setFramesInPasteboard(frameeditor::selectedFrames(*list, location, length));
+    const std::vector<FramePtr> copied = frameeditor::selectedFrames(*list, location, length);
+    // A copy carries each frame's picture as its painting shows it.
+    for (const FramePtr& frame : copied) catchUpPaintedPicture(*project_, frame->frameID());
+    KWPasteboardHandler(project_).setFramesInPasteboard(copied);
 }
 
 void FrameEditorViewController::pasteFrames(int64_t location) {

@@ -4,6 +4,7 @@
 #include "app/capture/CaptureViewController.h"
 #include "app/editor/EditorNotifications.h"
 #include "app/editor/FrameEditorViewController.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/preview/KWPreviewViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/controls/Button.h"
@@ -25,6 +26,7 @@ const std::vector<Registration>& registrations() {
         {n::kAddFrame, &E::receiveAddFrameNotification},
         {n::kGotoCaptureFrame, &E::receiveGotoCaptureFrameNotification},
         {n::kMovieEffectDidChange, &E::receiveMovieEffectDidChangeNotification},
+        {kPaintedPictureCaughtUpNotification, &E::receivePaintedPictureCaughtUpNotification},
         {n::kOutlineHasChanged, &E::receiveOutlineHasChangedNotification},
         {n::kThemeDone, &E::receiveThemeDoneNotification},
         {n::kThemeDidChange, &E::receiveThemeDidChangeNotification},
@@ -111,6 +113,15 @@ void FrameEditorViewController::receiveGotoCaptureFrameNotification(const founda
 
 void FrameEditorViewController::receiveMovieEffectDidChangeNotification(const foundation::Notification&) {
     if (previewViewController_) previewViewController_->updateFrame(nullptr);
+}
+
+void FrameEditorViewController::receivePaintedPictureCaughtUpNotification(
+    const foundation::Notification& notification) {
+    auto list = project_->getFrameList();
+    if (notification.object != project_.get() || !list) return;
+    const std::string id = notification.userInfo.get(kCaughtUpFrameIDKey).stringValue().value_or("");
+    for (const FramePtr& frame : *list)
+        if (frame->frameID() == id) updateFrameViews(frame);
 }
 
 void FrameEditorViewController::receiveNotificationDidMovePlayhead(const foundation::Notification& notification) {

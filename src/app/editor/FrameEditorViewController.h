@@ -153,6 +153,8 @@ public:
     void receiveAddFrameNotification(const foundation::Notification& notification);
     void receiveGotoCaptureFrameNotification(const foundation::Notification& notification);
     void receiveMovieEffectDidChangeNotification(const foundation::Notification& notification);
+    // A frame's picture caught up with its painting after the opening.
+    void receivePaintedPictureCaughtUpNotification(const foundation::Notification& notification);
     void receiveNotificationDidMovePlayhead(const foundation::Notification& notification);
     void receiveNotificationTimelineViewDoubleTapped(const foundation::Notification& notification);
     void receiveNotificationFrameByFrameViewDoubleTapped(const foundation::Notification& notification);

@@ -217,6 +217,12 @@ foundation::Result<foundation::Bytes> encodeFramePicture(const graphics::Image& 
 
 }  // namespace
 
+foundation::Status painterfiles::storePaintedPicture(ProjectModel& project, const std::string& frameID,
+                                                     const graphics::Image& picture) {
+    auto jpeg = encodeFramePicture(picture);
+    return jpeg ? storeFramePicture(project, frameID, *jpeg) : foundation::Status(jpeg.error());
+}
+
 foundation::Status savePainterFrame(ProjectModel& project, int64_t frameIndex, bool isMasking,
                                     const foundation::Bytes& strokes, const graphics::Image& picture,
                                     const MaskedPainting& masked, PainterLayerManager& layers) {
@@ -339,71 +345,4 @@ foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectMod
     if (!carried) return carried.error();
     left.insert(left.end(), carried->begin(), carried->end());
     return left;
-}
-
-namespace {
-
-// Whether the frame has a painting its picture can be behind: a list of
-// layers, or strokes (a first painting stopped before its list). Two looks
-// at the folder's entries; nothing is read.
-bool hasStrokesOrLayers(ProjectModel& project, const std::string& frameID) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto list = project.pathForFile(PainterLayerManager::layersFileName(frameID));
-    if (list && fs::exists(fs::symlink_status(*list, error))) return true;
-    const auto strokes = project.pathForFile(painterfiles::strokesFileName(frameID));
-    if (!strokes) return false;
-    const fs::file_status status = fs::status(*strokes, error);
-    // An empty stroke file holds no strokes; one that is no regular file is
-    // left for the painter to tell of.
-    return fs::exists(status) && (!fs::is_regular_file(status) || fs::file_size(*strokes, error) != 0);
-}
-
-}  // namespace
-
-foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project) {
-    const auto list = project ? project->getFrameList() : nullptr;
-    if (!list) return foundation::Status::success();
-    const std::set<std::string> noted =
-        picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName);
-    if (noted.empty()) return foundation::Status::success();
-    framefiles::FrameIDs listed;
-    for (const FramePtr& frame : *list) listed.insert(frame->frameID());
-    foundation::Status failed = foundation::Status::success();
-    bool caughtUp = false;
-    std::set<std::string> behind;
-    for (const std::string& id : noted) {
-        // A frame no longer listed shows nowhere (its files are swept), and
-        // one without strokes or layers shows no painting: the note goes.
-        if (!listed.contains(id) || !hasStrokesOrLayers(*project, id)) continue;
-        (void)PainterLayerManager::takeInUnlistedLayers(id, *project);
-        // The painting as its files are, whatever of them the save wrote,
-        // is what Back from the frame would show; one that cannot all be
-        // read stays noted for Back, which tells of it.
-        const auto picture = PainterLayerManager::flattenStoredPainting(id, *project);
-        if (!picture) {
-            behind.insert(id);
-            continue;
-        }
-        auto jpeg = encodeFramePicture(*picture);
-        foundation::Status stored = jpeg ? painterfiles::storeFramePicture(*project, id, *jpeg) : jpeg.error();
-        if (!stored) {
-            behind.insert(id);
-            if (failed) failed = stored;
-            continue;
-        }
-        caughtUp = true;
-    }
-    // The note is written once, for all of its frames.
-    if (behind.size() != noted.size())
-        if (auto written = picturereplacement::replaceNote(*project, painterfiles::kPicturesBehindFileName, behind);
-            !written && failed)
-            failed = written;
-    // The movie is made again from the pictures as they are now.
-    if (!caughtUp) return failed;
-    if (auto meta = project->getMetaData()) {
-        meta->set(projectkeys::kNeedsRendering, true);
-        if (auto saved = project->saveMetaDataToDisk(); !saved && failed) failed = saved;
-    }
-    return failed;
 }

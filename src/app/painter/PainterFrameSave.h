@@ -52,6 +52,10 @@ bool isPictureBehind(ProjectModel& project, const std::string& frameID);
 // Writes the frame's picture (JPEG bytes), then its thumbnail and preview
 // made from it, noted while they change (picturereplacement).
 foundation::Status storeFramePicture(ProjectModel& project, const std::string& frameID, const foundation::Bytes& jpeg);
+// The same for a picture the painting made, encoded as every painted
+// frame's picture is.
+foundation::Status storePaintedPicture(ProjectModel& project, const std::string& frameID,
+                                       const graphics::Image& picture);
 
 // The upright size of the picture a painting of the frame lies on, as the
 // painter opens it: the frame's picture's, as it is read (storedpicture),
@@ -161,18 +165,3 @@ foundation::Result<std::vector<std::string>> notePictureReplacement(
     const std::optional<graphics::AffineTransform>& pictureMapping);
 foundation::Result<std::vector<std::string>> carryPictureIntoPainting(ProjectModel& project,
                                                                       const std::string& frameID);
-
-// At the project's opening: each listed frame whose picture is behind its
-// painting (painterfiles::kPicturesBehindFileName) takes in the layers kept
-// aside (PainterLayerManager::takeInUnlistedLayers) and gets the picture its
-// stored painting flattens into as its files are, whatever of them the
-// stopped save wrote: what the painter's Back from the frame would make
-// (PainterLayerManager::flattenStoredPainting). A frame whose painting
-// cannot all be read stays noted for Back, which tells of it; frames no
-// longer listed and frames without strokes or layers are dropped. The note
-// is read once and written once. Nothing is read but the note's folder
-// entry when there is none, and no file of a frame is read unless it has
-// strokes or layers, so that the opening costs as much as the frames truly
-// behind. Returns the first failure; the project needs rendering again when
-// a picture changed.
-foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project);

@@ -2,6 +2,7 @@
 
 #include "app/core/FileUtil.h"
 #include "app/core/MovieResolution.h"
+#include "app/core/PicturesCatchingUp.h"
 #include "app/render/TollivarMovieRenderer.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
@@ -20,13 +21,23 @@ MovieRenderer::MovieRenderer(ProjectModelPtr project) : project_(std::move(proje
 void MovieRenderer::exportProjectWithExportType(std::optional<MovieExportType> exportType,
                                                 CompletionHandler asynchronouslyWithCompletionHandler) {
     prepareExport(std::move(exportType), std::move(asynchronouslyWithCompletionHandler));
-    renderQueue_.emplace(kRenderQueueLabel);
     // The render holds its renderer: the files it writes must be closed even
     // when the caller lets go of the renderer meanwhile.
-    renderQueue_->async([self = shared_from_this()] {
-        self->renderMovie();
-        self->completeExport();
+    afterPicturesCaughtUp([self = shared_from_this()] {
+        self->renderQueue_.emplace(kRenderQueueLabel);
+        self->renderQueue_->async([self] {
+            self->renderMovie();
+            self->completeExport();
+        });
     });
+}
+
+void MovieRenderer::afterPicturesCaughtUp(std::function<void()> render) {
+    const auto folder = project_->getProjectPath();
+    if (!folder || !picturescatchingup::isUnderWay(*folder)) return render();
+    // Rendering from the caller's view: it polls on, and a cancel sticks.
+    (void)beginRendering();
+    picturescatchingup::whenEnded(*folder, std::move(render));
 }
 
 void MovieRenderer::prepareExport(std::optional<MovieExportType> exportType, CompletionHandler handler) {

@@ -191,6 +191,11 @@ protected:
     // Starts a new export: stores type and handler, with a fresh progress
     // (unless a cancel is waiting on the current one).
     void prepareExport(std::optional<MovieExportType> exportType, CompletionHandler handler);
+    // Runs `render` once the project's stored pictures have caught up with
+    // what they are made from (picturescatchingup): at once when they are,
+    // else on the main queue later, the export rendering meanwhile. Main
+    // thread.
+    void afterPicturesCaughtUp(std::function<void()> render);
 
     // The bytes of the output of `type` for the project as `basis` shows it;
     // none when there is no estimate or `progress` was cancelled (checked

@@ -1,6 +1,7 @@
 // The movie renderer's export types, bit rates and encoder settings, the
 // currency test of a cached movie and the pixel buffers it encodes.
 
+#include "app/core/PicturesCatchingUp.h"
 #include "app/render/Check4KReady.h"
 #include "app/render/TollivarMovieRenderer.h"
 #include "platform/foundation/Localized.h"
@@ -83,6 +84,9 @@ media::VideoSettings TollivarMovieRenderer::videoSettings(Size frameSize, const 
 }
 
 std::optional<std::string> TollivarMovieRenderer::getPreparedMovieForExportType(const MovieExportType& type) {
+    // Pictures still catching up with their paintings are not in it yet.
+    if (const auto folder = project()->getProjectPath(); folder && picturescatchingup::isUnderWay(*folder))
+        return std::nullopt;
     const std::string url = getExportURLForExportType(type);
     auto meta = project()->getMetaData();
     const bool needsRendering = meta ? meta->get(projectkeys::kNeedsRendering).asBool(false) : true;

@@ -96,9 +96,11 @@ void TollivarMovieRenderer::exportProjectWithExportType(std::optional<MovieExpor
                                                         CompletionHandler asynchronouslyWithCompletionHandler) {
     prepareExport(std::move(exportType), std::move(asynchronouslyWithCompletionHandler));
     beginRendering();
-    ui::Application::shared().setIdleTimerDisabled(true);
-    renderMovie();
-    ui::Application::shared().setIdleTimerDisabled(false);
+    afterPicturesCaughtUp([self = std::static_pointer_cast<TollivarMovieRenderer>(shared_from_this())] {
+        ui::Application::shared().setIdleTimerDisabled(true);
+        self->renderMovie();
+        ui::Application::shared().setIdleTimerDisabled(false);
+    });
 }
 
 void TollivarMovieRenderer::renderMovie() {

@@ -8,10 +8,13 @@
 #include "app/core/KWProjects.h"
 #include "app/core/PictureReplacement.h"
 #include "app/editor/FrameEditorModel.h"
+#include "app/render/SingleImagesExportRenderer.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ChildProcess.h"
 #include "support/FolderReads.h"
@@ -27,9 +30,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace editortest {
 namespace {
@@ -343,52 +348,103 @@ TEST_F(EditorModelTest, AProjectWhoseFilesCannotBeReadDoesNotOpen) {
     EXPECT_FALSE(frameeditor::projectOpenError(*ProjectModel::create()).has_value());
 }
 
-// A frame whose picture a stopped painter save left behind its painting
-// catches up when the project opens in the editor (or to play): its picture
-// shows the painting's layers, and the movie is to be made again. A note
-// that also names thousands of frames never painted, and frames no longer
-// listed, costs no read of their files and is put right at once, in one
-// write: it keeps only a frame whose painting cannot be read, for Back.
-TEST_F(EditorModelTest, APictureLeftBehindItsPaintingCatchesUpAtTheOpening) {
-    auto stored = projectOfPictures("AB");
-    const std::string id = stored->getFrameList()->getFrameAtIndex(0)->frameID();
-    const std::string unreadable = stored->getFrameList()->getFrameAtIndex(1)->frameID();
-    const auto picture = stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value();
+// Frames whose pictures a stopped painter save left behind their paintings
+// catch up after the project opens in the editor (or to play), one frame per
+// turn of the run loop, so that the window answers meanwhile: each picture
+// shows its painting's layers, the frame leaves the note as soon as its
+// picture is in (a kill keeps what was done, and the next opening does not
+// do it again), and an export started before the end waits for it. A note
+// that also names frames never painted, and frames no longer listed, costs
+// no read of their files and is put right at the opening, in one write: it
+// keeps only a frame whose painting cannot be read, for Back.
+TEST_F(EditorModelTest, PicturesLeftBehindTheirPaintingsCatchUpAFrameATurnAfterTheOpening) {
+    auto stored = projectOfPictures("ABCDE");
+    std::vector<std::string> painted;
+    for (int64_t i = 0; i < 4; ++i) painted.push_back(stored->getFrameList()->getFrameAtIndex(i)->frameID());
+    const std::string unreadable = stored->getFrameList()->getFrameAtIndex(4)->frameID();
+    const auto picture =
+        stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(painted[0])).value();
     // Drawn on the layer behind the active one, which Back draws from its strokes (none).
     const foundation::Dictionary layer{{"UUID", "L"}, {"enabled", true}, {"obacity", 1.0}};
     const foundation::Value list(foundation::Dictionary{
         {"layers", foundation::Array{foundation::Dictionary{{"UUID", "A"}}, layer}}, {"active", "A"}});
-    const std::pair<std::string, foundation::Bytes> painting[] = {
-        {painterfiles::unpaintedFileName(id), picture},
-        {PainterLayerManager::layerPictureFileName(id, "L"),
-         graphics::Image::filled(1024, 576, graphics::RGBA{255, 0, 0, 255}).pngData().value()},
-        {PainterLayerManager::layersFileName(id), foundation::KeyedArchiver::archivedData(list).value()},
-        {PainterLayerManager::layersFileName(unreadable), {'b', 'a', 'd'}}};
-    for (const auto& [name, bytes] : painting) ASSERT_TRUE(stored->updateRegularFileWithContents(bytes, name));
-    std::set<std::string> noted{id, unreadable}, neverPainted;
-    for (int frame = 0; frame < 3000; ++frame) {  // listed, without a file
+    const auto red = graphics::Image::filled(1024, 576, graphics::RGBA{255, 0, 0, 255}).pngData().value();
+    for (const std::string& id : painted)
+        for (const auto& [name, bytes] : {std::pair{painterfiles::unpaintedFileName(id), picture},
+                                          {PainterLayerManager::layerPictureFileName(id, "L"), red},
+                                          {PainterLayerManager::layersFileName(id),
+                                           foundation::KeyedArchiver::archivedData(list).value()}})
+            ASSERT_TRUE(stored->updateRegularFileWithContents(bytes, name));
+    ASSERT_TRUE(stored->updateRegularFileWithContents({'b', 'a', 'd'}, PainterLayerManager::layersFileName(unreadable)));
+    std::set<std::string> noted{painted.begin(), painted.end()}, neverPainted;
+    noted.insert(unreadable);
+    for (int frame = 0; frame < 20; ++frame) {  // listed, without a file
         const FramePtr added = Frame::create(Frame::kTypePicture);
-        stored->getFrameList()->insertFrame(added, 2);
+        stored->getFrameList()->insertFrame(added, stored->getFrameList()->count());
         neverPainted.insert(added->frameID());
     }
     for (int frame = 0; frame < 500; ++frame) neverPainted.insert(FileUtil::createUUID());  // no longer listed
     noted.insert(neverPainted.begin(), neverPainted.end());
     ASSERT_TRUE(stored->saveAllDataToDisk());
     ASSERT_TRUE(picturereplacement::replaceNote(*stored, painterfiles::kPicturesBehindFileName, noted));
+    const std::string folderPath = *stored->getProjectPath();
+    const auto shows = [&](ProjectModel& project, const std::string& id) {
+        const auto now = graphics::Image::decode(
+            project.fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
+        return testsupport::pixelNear(now.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255});
+    };
+    std::set<std::string> told;
+    const auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+        kPaintedPictureCaughtUpNotification, nullptr, [&](const foundation::Notification& note) {
+            told.insert(note.userInfo.get(kCaughtUpFrameIDKey).stringValue().value_or(""));
+        });
+    std::set<std::string> doneBefore;
     for (const bool again : {false, true}) {
-        SCOPED_TRACE(again ? "the next opening" : "the first opening");
-        auto project = ProjectModel::create(*stored->getProjectPath());
-        testsupport::FolderReads folder(*stored->getProjectPath());
+        SCOPED_TRACE(again ? "the opening after a kill" : "the first opening");
+        // A kill ends the run loop with all that was still to come on it.
+        std::optional<testsupport::VirtualClockScope> afterKill;
+        if (again) afterKill.emplace();
+        auto project = ProjectModel::create(folderPath);
+        testsupport::FolderReads folder(folderPath);
         EXPECT_FALSE(frameeditor::openProject(project).has_value());
-        for (const auto& [name, opens] : folder.openedFiles()) {
-            EXPECT_FALSE(again && name.find(id) != std::string::npos) << name << " read again";
-            for (const std::string& other : neverPainted) ASSERT_EQ(name.find(other), std::string::npos) << name;
+        EXPECT_EQ(folder.savesOf(painterfiles::kPicturesBehindFileName), again ? 0 : 1) << "put right at once";
+        std::set<std::string> behind{unreadable};
+        for (const std::string& id : painted)
+            if (!doneBefore.contains(id)) behind.insert(id);
+        EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName), behind);
+        for (const std::string& id : painted)
+            EXPECT_EQ(shows(*project, id), doneBefore.contains(id)) << "nothing caught up during the opening";
+        if (!again) {
+            // Two turns of the run loop, then the kill.
+            for (int turn = 1; turn <= 2; ++turn) {
+                foundation::RunLoop::main().processPending();
+                EXPECT_EQ(told.size(), size_t(turn)) << "a frame a turn";
+                for (const std::string& id : told) {
+                    EXPECT_TRUE(shows(*project, id));
+                    EXPECT_FALSE(painterfiles::isPictureBehind(*project, id)) << "kept at once";
+                }
+            }
+            doneBefore = told;
+            continue;
         }
-        EXPECT_EQ(folder.savesOf(painterfiles::kPicturesBehindFileName), again ? 0 : 1);
-        EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(id)), again ? 0 : 1);
-        const auto after = graphics::Image::decode(
-            project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
-        EXPECT_TRUE(testsupport::pixelNear(after.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}));
+        // An export started now waits for the rest and shows every painting.
+        auto images = std::make_shared<SingleImagesExportRenderer>(project);
+        bool ended = false;
+        images->exportProjectWithExportType(images->getSupportedExportTypes().front(), [&] { ended = true; });
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ended; }, 600));
+        ASSERT_EQ(images->status(), MovieRenderer::kStatusFinished);
+        for (size_t i = 0; i < painted.size(); ++i) {
+            const std::string file = testsupport::readFileBytes(
+                *images->exportURL() + "/" + SingleImagesExportRenderer::fileNameForFrameAtPosition(i));
+            const auto exported = graphics::Image::decode(foundation::Bytes(file.begin(), file.end()));
+            EXPECT_TRUE(testsupport::pixelNear(exported.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}))
+                << "position " << i;
+            EXPECT_TRUE(shows(*project, painted[i]));
+            EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(painted[i])), doneBefore.contains(painted[i]) ? 0 : 1);
+        }
+        for (const auto& [name, opens] : folder.openedFiles())
+            for (const std::string& other : neverPainted) ASSERT_EQ(name.find(other), std::string::npos) << name;
+        EXPECT_EQ(told, std::set<std::string>(painted.begin(), painted.end()));
         EXPECT_TRUE(project->getMetaData()->get(projectkeys::kNeedsRendering).asBool());
         EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName),
                   std::set<std::string>{unreadable});

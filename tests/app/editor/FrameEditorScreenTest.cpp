@@ -32,10 +32,10 @@ void post(const char* name, foundation::Dictionary userInfo = {}) {
     foundation::NotificationCenter::defaultCenter().post(name, nullptr, std::move(userInfo));
 }
 
-TEST_F(EditorTest, RegistryHoldsThirtyFourNamesOnceEach) {
+TEST_F(EditorTest, RegistryHoldsThirtyFiveNamesOnceEach) {
     const auto& names = FrameEditorViewController::notificationNames();
-    EXPECT_EQ(names.size(), 34u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 34u);
+    EXPECT_EQ(names.size(), 35u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 35u);
     open(projectOfPictures("AB"));
     EXPECT_TRUE(editor->isObserving());
     editor->removeNotifications();

@@ -1,4 +1,5 @@
 #include "PainterScreenFixture.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingView.h"

@@ -2,6 +2,7 @@
 #include "app/core/PaintFiles.h"
 #include "app/core/PictureReplacement.h"
 #include "app/painter/PaintToolViewController.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PainterLayerTableViewController.h"

@@ -4,6 +4,7 @@
 
 #include "PainterScreenFixture.h"
 #include "app/painter/PaintToolViewController.h"
+#include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
 #include "app/painter/PaintingMapping.h"
