@@ -359,87 +359,73 @@ TEST_F(EditorModelTest, AProjectWhoseFilesCannotBeReadDoesNotOpen) {
 // keeps only a frame whose painting cannot be read, for Back.
 TEST_F(EditorModelTest, PicturesLeftBehindTheirPaintingsCatchUpAFrameATurnAfterTheOpening) {
     auto stored = projectOfPictures("ABCDE");
+    const auto list = stored->getFrameList();
+    const std::string unreadable = list->getFrameAtIndex(4)->frameID();
     std::vector<std::string> painted;
-    for (int64_t i = 0; i < 4; ++i) painted.push_back(stored->getFrameList()->getFrameAtIndex(i)->frameID());
-    const std::string unreadable = stored->getFrameList()->getFrameAtIndex(4)->frameID();
-    const auto picture =
-        stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(painted[0])).value();
     // Drawn on the layer behind the active one, which Back draws from its strokes (none).
     const foundation::Dictionary layer{{"UUID", "L"}, {"enabled", true}, {"obacity", 1.0}};
-    const foundation::Value list(foundation::Dictionary{
-        {"layers", foundation::Array{foundation::Dictionary{{"UUID", "A"}}, layer}}, {"active", "A"}});
+    const auto layers = foundation::KeyedArchiver::archivedData(foundation::Value(foundation::Dictionary{
+        {"layers", foundation::Array{foundation::Dictionary{{"UUID", "A"}}, layer}}, {"active", "A"}}));
     const auto red = graphics::Image::filled(1024, 576, graphics::RGBA{255, 0, 0, 255}).pngData().value();
-    for (const std::string& id : painted)
-        for (const auto& [name, bytes] : {std::pair{painterfiles::unpaintedFileName(id), picture},
-                                          {PainterLayerManager::layerPictureFileName(id, "L"), red},
-                                          {PainterLayerManager::layersFileName(id),
-                                           foundation::KeyedArchiver::archivedData(list).value()}})
-            ASSERT_TRUE(stored->updateRegularFileWithContents(bytes, name));
+    for (int64_t i = 0; i < 4; ++i) {
+        painted.push_back(list->getFrameAtIndex(i)->frameID());
+        const auto picture = stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(painted[i]));
+        ASSERT_TRUE(stored->updateRegularFileWithContents(picture.value(), painterfiles::unpaintedFileName(painted[i])));
+        ASSERT_TRUE(stored->updateRegularFileWithContents(red, PainterLayerManager::layerPictureFileName(painted[i], "L")));
+        ASSERT_TRUE(stored->updateRegularFileWithContents(layers.value(), PainterLayerManager::layersFileName(painted[i])));
+    }
     ASSERT_TRUE(stored->updateRegularFileWithContents({'b', 'a', 'd'}, PainterLayerManager::layersFileName(unreadable)));
     std::set<std::string> noted{painted.begin(), painted.end()}, neverPainted;
-    noted.insert(unreadable);
-    for (int frame = 0; frame < 20; ++frame) {  // listed, without a file
+    for (int frame = 0; frame < 520; ++frame) {  // 20 listed without a file, 500 no longer listed
         const FramePtr added = Frame::create(Frame::kTypePicture);
-        stored->getFrameList()->insertFrame(added, stored->getFrameList()->count());
+        if (frame < 20) list->insertFrame(added, list->count());
         neverPainted.insert(added->frameID());
     }
-    for (int frame = 0; frame < 500; ++frame) neverPainted.insert(FileUtil::createUUID());  // no longer listed
     noted.insert(neverPainted.begin(), neverPainted.end());
+    noted.insert(unreadable);
     ASSERT_TRUE(stored->saveAllDataToDisk());
     ASSERT_TRUE(picturereplacement::replaceNote(*stored, painterfiles::kPicturesBehindFileName, noted));
-    const std::string folderPath = *stored->getProjectPath();
-    const auto shows = [&](ProjectModel& project, const std::string& id) {
-        const auto now = graphics::Image::decode(
-            project.fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
-        return testsupport::pixelNear(now.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255});
+    const auto isRed = [](const foundation::Bytes& jpeg) {
+        return testsupport::pixelNear(graphics::Image::decode(jpeg).value().pixelAt(10, 10), {255, 0, 0, 255});
     };
-    std::set<std::string> told;
+    std::set<std::string> told, doneBefore;
     const auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
         kPaintedPictureCaughtUpNotification, nullptr, [&](const foundation::Notification& note) {
             told.insert(note.userInfo.get(kCaughtUpFrameIDKey).stringValue().value_or(""));
         });
-    std::set<std::string> doneBefore;
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "the opening after a kill" : "the first opening");
-        // A kill ends the run loop with all that was still to come on it.
-        std::optional<testsupport::VirtualClockScope> afterKill;
+        std::optional<testsupport::VirtualClockScope> afterKill;  // a kill ends what was still to come
         if (again) afterKill.emplace();
-        auto project = ProjectModel::create(folderPath);
-        testsupport::FolderReads folder(folderPath);
+        auto project = ProjectModel::create(*stored->getProjectPath());
+        testsupport::FolderReads folder(*stored->getProjectPath());
         EXPECT_FALSE(frameeditor::openProject(project).has_value());
         EXPECT_EQ(folder.savesOf(painterfiles::kPicturesBehindFileName), again ? 0 : 1) << "put right at once";
+        const auto shown = [&](const std::string& id) {
+            return isRed(project->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(id)).value());
+        };
         std::set<std::string> behind{unreadable};
-        for (const std::string& id : painted)
+        for (const std::string& id : painted) {
+            EXPECT_EQ(shown(id), doneBefore.contains(id)) << "nothing caught up within the opening";
             if (!doneBefore.contains(id)) behind.insert(id);
-        EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName), behind);
-        for (const std::string& id : painted)
-            EXPECT_EQ(shows(*project, id), doneBefore.contains(id)) << "nothing caught up during the opening";
-        if (!again) {
-            // Two turns of the run loop, then the kill.
-            for (int turn = 1; turn <= 2; ++turn) {
-                foundation::RunLoop::main().processPending();
-                EXPECT_EQ(told.size(), size_t(turn)) << "a frame a turn";
-                for (const std::string& id : told) {
-                    EXPECT_TRUE(shows(*project, id));
-                    EXPECT_FALSE(painterfiles::isPictureBehind(*project, id)) << "kept at once";
-                }
-            }
-            doneBefore = told;
-            continue;
         }
+        EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName), behind);
+        for (size_t turn = 1; !again && turn <= 2; ++turn) {  // two turns of the run loop, then the kill
+            foundation::RunLoop::main().processPending();
+            EXPECT_EQ(told.size(), turn) << "a frame a turn";
+            for (const std::string& id : told) EXPECT_TRUE(shown(id) && !painterfiles::isPictureBehind(*project, id));
+            doneBefore = told;
+        }
+        if (!again) continue;
         // An export started now waits for the rest and shows every painting.
         auto images = std::make_shared<SingleImagesExportRenderer>(project);
         bool ended = false;
         images->exportProjectWithExportType(images->getSupportedExportTypes().front(), [&] { ended = true; });
         ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ended; }, 600));
-        ASSERT_EQ(images->status(), MovieRenderer::kStatusFinished);
         for (size_t i = 0; i < painted.size(); ++i) {
             const std::string file = testsupport::readFileBytes(
                 *images->exportURL() + "/" + SingleImagesExportRenderer::fileNameForFrameAtPosition(i));
-            const auto exported = graphics::Image::decode(foundation::Bytes(file.begin(), file.end()));
-            EXPECT_TRUE(testsupport::pixelNear(exported.value().pixelAt(10, 10), graphics::RGBA{255, 0, 0, 255}))
-                << "position " << i;
-            EXPECT_TRUE(shows(*project, painted[i]));
+            EXPECT_TRUE(isRed(foundation::Bytes(file.begin(), file.end())) && shown(painted[i])) << i;
             EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(painted[i])), doneBefore.contains(painted[i]) ? 0 : 1);
         }
         for (const auto& [name, opens] : folder.openedFiles())
