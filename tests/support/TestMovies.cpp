@@ -125,8 +125,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 std::string makeGrowingMotionJpeg(const std::string& folder, const std::string& container) {
     const std::string pictures = folder + "/growing-" + container;
     fs::create_directories(pictures);
-    runFFmpeg({"-f", "lavfi", "-i", "nullsrc=s=640x480:r=24:d=1.25", "-vf", bandsFilter() + ",format=yuvj420p",
-               "-c:v", "mjpeg", "-q:v", "5", pictures + "/%02d.jpg"});
+    runFFmpeg({"-f", "lavfi", "-i", "nullsrc=s=640x480:r=24:d=1.25", "-vf", bandsFilter() + ",format=yuvj420p", "-c:v",
+               "mjpeg", "-q:v", "5", pictures + "/%02d.jpg"});
     const std::string frameHeader("\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 9);
     std::string comment("\xff\xfe\xff\xff", 4);
     comment.resize(65537, '\0');

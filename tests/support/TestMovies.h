@@ -33,9 +33,9 @@ enum class TestMovie {
     // 15 s at 10 frames a second (64 × 48) in one group of pictures, as
     // x264 makes a short clip with its default keyframe interval (250).
     OneGroupOfPictures,
-    OneFrame,          // one picture shown 1/12 s
-    TransportStream,   // 2 s in MPEG-TS, named .mp4: no QuickTime header
-    IndexCutOff,       // 2 s with its index at the end, cut off in the middle of it
+    OneFrame,         // one picture shown 1/12 s
+    TransportStream,  // 2 s in MPEG-TS, named .mp4: no QuickTime header
+    IndexCutOff,      // 2 s with its index at the end, cut off in the middle of it
     // 2 s of 64 × 48 motion JPEG (QuickTime) whose header and every picture
     // say 16384 × 16384: no decoder can take one of them.
     HugePictures,

@@ -8,10 +8,10 @@
 #include "app/core/KWProjects.h"
 #include "app/core/PictureReplacement.h"
 #include "app/editor/FrameEditorModel.h"
-#include "app/render/SingleImagesExportRenderer.h"
 #include "app/painter/PaintedPicturesCatchUp.h"
 #include "app/painter/PainterFrameSave.h"
 #include "app/painter/PainterLayerManager.h"
+#include "app/render/SingleImagesExportRenderer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -370,11 +370,15 @@ TEST_F(EditorModelTest, PicturesLeftBehindTheirPaintingsCatchUpAFrameATurnAfterT
     for (int64_t i = 0; i < 4; ++i) {
         painted.push_back(list->getFrameAtIndex(i)->frameID());
         const auto picture = stored->fileDataForFileWithPreferredFilename(KWImageProducer::frameFileName(painted[i]));
-        ASSERT_TRUE(stored->updateRegularFileWithContents(picture.value(), painterfiles::unpaintedFileName(painted[i])));
-        ASSERT_TRUE(stored->updateRegularFileWithContents(red, PainterLayerManager::layerPictureFileName(painted[i], "L")));
-        ASSERT_TRUE(stored->updateRegularFileWithContents(layers.value(), PainterLayerManager::layersFileName(painted[i])));
+        ASSERT_TRUE(
+            stored->updateRegularFileWithContents(picture.value(), painterfiles::unpaintedFileName(painted[i])));
+        ASSERT_TRUE(
+            stored->updateRegularFileWithContents(red, PainterLayerManager::layerPictureFileName(painted[i], "L")));
+        ASSERT_TRUE(
+            stored->updateRegularFileWithContents(layers.value(), PainterLayerManager::layersFileName(painted[i])));
     }
-    ASSERT_TRUE(stored->updateRegularFileWithContents({'b', 'a', 'd'}, PainterLayerManager::layersFileName(unreadable)));
+    ASSERT_TRUE(
+        stored->updateRegularFileWithContents({'b', 'a', 'd'}, PainterLayerManager::layersFileName(unreadable)));
     std::set<std::string> noted{painted.begin(), painted.end()}, neverPainted;
     for (int frame = 0; frame < 520; ++frame) {  // 20 listed without a file, 500 no longer listed
         const FramePtr added = Frame::create(Frame::kTypePicture);
@@ -426,7 +430,8 @@ TEST_F(EditorModelTest, PicturesLeftBehindTheirPaintingsCatchUpAFrameATurnAfterT
             const std::string file = testsupport::readFileBytes(
                 *images->exportURL() + "/" + SingleImagesExportRenderer::fileNameForFrameAtPosition(i));
             EXPECT_TRUE(isRed(foundation::Bytes(file.begin(), file.end())) && shown(painted[i])) << i;
-            EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(painted[i])), doneBefore.contains(painted[i]) ? 0 : 1);
+            EXPECT_EQ(folder.savesOf(KWImageProducer::frameFileName(painted[i])),
+                      doneBefore.contains(painted[i]) ? 0 : 1);
         }
         for (const auto& [name, opens] : folder.openedFiles())
             for (const std::string& other : neverPainted) ASSERT_EQ(name.find(other), std::string::npos) << name;

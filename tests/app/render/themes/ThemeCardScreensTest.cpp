@@ -483,8 +483,7 @@ TEST_F(CardEditorAtQuit, ASaveStoppedAtAnyFileKeepsTheTextBeforeItsPicture) {
             if (!done) {
                 EXPECT_EQ(said.empty(), stop == std::size(files)) << said;
             }
-            for (size_t k = 0; k < std::size(files); ++k)
-                EXPECT_EQ(folder.savesOf(files[k]) > 0, k < stop) << files[k];
+            for (size_t k = 0; k < std::size(files); ++k) EXPECT_EQ(folder.savesOf(files[k]) > 0, k < stop) << files[k];
             auto reopened = ProjectModel::create(*project->getProjectPath());
             EXPECT_FALSE(frameeditor::openProject(reopened).has_value());
             EXPECT_TRUE(picturereplacement::notedFrameIDs(*reopened, cardsbehind::kNoteFileName).empty());
