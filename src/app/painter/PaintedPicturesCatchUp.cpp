@@ -30,9 +30,9 @@ bool hasStrokesOrLayers(ProjectModel& project, const std::string& frameID) {
 }
 
 // The frame's picture made from its painting as its files are, what the
-// painter's Back from the frame would show; then the frame leaves the note.
-// False when the painting cannot all be read: the frame stays noted for
-// Back, which tells of it.
+// painter's Back from the frame would show; then the frame leaves the note
+// and the strip is told. False when the painting cannot all be read: the
+// frame stays noted for Back, which tells of it.
 foundation::Result<bool> catchUpFrame(ProjectModel& project, const std::string& frameID) {
     (void)PainterLayerManager::takeInUnlistedLayers(frameID, project);
     const auto picture = PainterLayerManager::flattenStoredPainting(frameID, project);
@@ -40,7 +40,17 @@ foundation::Result<bool> catchUpFrame(ProjectModel& project, const std::string& 
     if (auto stored = painterfiles::storePaintedPicture(project, frameID, *picture); !stored) return stored.error();
     if (auto taken = picturereplacement::takeFromNote(project, painterfiles::kPicturesBehindFileName, frameID); !taken)
         return taken.error();
+    foundation::NotificationCenter::defaultCenter().post(kPaintedPictureCaughtUpNotification, &project,
+                                                         {{kCaughtUpFrameIDKey, frameID}});
     return true;
+}
+
+// The movie is made again from the pictures as they are now.
+foundation::Status markNeedsRendering(ProjectModel& project) {
+    auto meta = project.getMetaData();
+    if (!meta) return foundation::Status::success();
+    meta->set(projectkeys::kNeedsRendering, true);
+    return project.saveMetaDataToDisk();
 }
 
 class CatchUp {
@@ -60,7 +70,10 @@ public:
             if (!painterfiles::isPictureBehind(*project_, id)) continue;
             const auto caughtUp = catchUpFrame(*project_, id);
             if (!caughtUp) fail(caughtUp.error());
-            if (caughtUp && *caughtUp) pictureCameIn(id);
+            if (caughtUp && *caughtUp && !needsRendering_) {
+                needsRendering_ = true;
+                if (auto marked = markNeedsRendering(*project_); !marked) fail(marked.error());
+            }
             break;
         }
         return next_ < frames_.size();
@@ -72,19 +85,6 @@ public:
     const foundation::Status& failed() const { return failed_; }
 
 private:
-    void pictureCameIn(const std::string& frameID) {
-        // The movie is made again from the pictures as they are now.
-        if (!needsRendering_) {
-            needsRendering_ = true;
-            if (auto meta = project_->getMetaData()) {
-                meta->set(projectkeys::kNeedsRendering, true);
-                if (auto saved = project_->saveMetaDataToDisk(); !saved) fail(saved.error());
-            }
-        }
-        foundation::NotificationCenter::defaultCenter().post(kPaintedPictureCaughtUpNotification, project_.get(),
-                                                             {{kCaughtUpFrameIDKey, frameID}});
-    }
-
     std::shared_ptr<ProjectModel> project_;
     const std::vector<std::string> frames_;
     size_t next_ = 0;
@@ -134,6 +134,6 @@ foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& p
 }
 
 void catchUpPaintedPicture(ProjectModel& project, const std::string& frameID) {
-    if (painterfiles::isPictureBehind(project, frameID) && hasStrokesOrLayers(project, frameID))
-        (void)catchUpFrame(project, frameID);
+    if (!painterfiles::isPictureBehind(project, frameID) || !hasStrokesOrLayers(project, frameID)) return;
+    if (const auto caughtUp = catchUpFrame(project, frameID); caughtUp && *caughtUp) (void)markNeedsRendering(project);
 }

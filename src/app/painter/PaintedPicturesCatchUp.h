@@ -41,6 +41,7 @@ void startCatchingUpPaintedPictures(const std::shared_ptr<ProjectModel>& project
 // The project's catch-up, run to its end now; returns its first failure.
 // Main thread.
 foundation::Status catchUpPaintedPictures(const std::shared_ptr<ProjectModel>& project);
-// Brings one frame's picture in now when it is behind its painting; nothing
-// otherwise. Main thread.
+// Brings one frame's picture in now when it is behind its painting, as a step
+// of the catch-up does (the strip is told, the movie is to be made again);
+// nothing otherwise. Main thread.
 void catchUpPaintedPicture(ProjectModel& project, const std::string& frameID);

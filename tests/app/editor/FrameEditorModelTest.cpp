@@ -353,7 +353,8 @@ TEST_F(EditorModelTest, AProjectWhoseFilesCannotBeReadDoesNotOpen) {
 // turn of the run loop, so that the window answers meanwhile: each picture
 // shows its painting's layers, the frame leaves the note as soon as its
 // picture is in (a kill keeps what was done, and the next opening does not
-// do it again), and an export started before the end waits for it. A note
+// do it again), one read to be changed (a crop, a merge) comes first, and an
+// export started before the end waits for it. A note
 // that also names frames never painted, and frames no longer listed, costs
 // no read of their files and is put right at the opening, in one write: it
 // keeps only a frame whose painting cannot be read, for Back.
@@ -414,9 +415,14 @@ TEST_F(EditorModelTest, PicturesLeftBehindTheirPaintingsCatchUpAFrameATurnAfterT
             if (!doneBefore.contains(id)) behind.insert(id);
         }
         EXPECT_EQ(picturereplacement::notedFrameIDs(*project, painterfiles::kPicturesBehindFileName), behind);
+        if (!again) {
+            const auto read = frameeditor::originalPicture(*project, list->getFrameAtIndex(3));
+            EXPECT_TRUE(read && testsupport::pixelNear(read->pixelAt(10, 10), {255, 0, 0, 255}) &&
+                        told == std::set<std::string>{painted[3]});
+        }
         for (size_t turn = 1; !again && turn <= 2; ++turn) {  // two turns of the run loop, then the kill
             foundation::RunLoop::main().processPending();
-            EXPECT_EQ(told.size(), turn) << "a frame a turn";
+            EXPECT_EQ(told.size(), turn + 1) << "a frame a turn";
             for (const std::string& id : told) EXPECT_TRUE(shown(id) && !painterfiles::isPictureBehind(*project, id));
             doneBefore = told;
         }
