@@ -53,29 +53,33 @@ Outcome send(URLRequest request) {
 }
 
 // Lets a handler hold its answer back until the test has seen what it needs.
+// Handlers keep a copy: the server may call one after the test has ended,
+// and the state they share lives as long as the last of them.
 class Gate {
 public:
-    // Waits on a copy: the gate itself may be gone by the time the wait ends.
-    void wait() {
-        std::shared_future<void> released = released_;
+    void wait() const {
+        std::shared_future<void> released = state_->released;
         released.wait();
     }
-    void open() {
-        if (!opened_.exchange(true)) promise_.set_value();
+    void open() const {
+        if (!state_->opened.exchange(true)) state_->promise.set_value();
     }
-    ~Gate() { open(); }
 
 private:
-    std::promise<void> promise_;
-    std::shared_future<void> released_ = promise_.get_future().share();
-    std::atomic<bool> opened_{false};
+    struct State {
+        std::promise<void> promise;
+        std::shared_future<void> released = promise.get_future().share();
+        std::atomic<bool> opened{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class URLConnectionTest : public ::testing::Test {
 protected:
     testsupport::VirtualClockScope clock_;
+    // Opened before the server stops, so that no handler holds it.
+    ~URLConnectionTest() override { gate_.open(); }
     LoopbackHttpServer server_;
-    // Declared after the server so that it opens (on destruction) before the server stops.
     Gate gate_;
 };
 
@@ -242,8 +246,8 @@ TEST_F(URLConnectionTest, AddressesThatCannotBeLoaded) {
 }
 
 TEST_F(URLConnectionTest, ASilentServerTimesOut) {
-    server_.on("GET", "/slow", [this](const testsupport::HttpExchange&) {
-        gate_.wait();
+    server_.on("GET", "/slow", [gate = gate_](const testsupport::HttpExchange&) {
+        gate.wait();
         return HttpReply{200, "late"};
     });
     Outcome outcome = send(URLRequest(server_.url("/slow"), 0.2));
@@ -252,8 +256,8 @@ TEST_F(URLConnectionTest, ASilentServerTimesOut) {
 }
 
 TEST_F(URLConnectionTest, CancelStopsATransferInFlight) {
-    server_.on("GET", "/held", [this](const testsupport::HttpExchange&) {
-        gate_.wait();
+    server_.on("GET", "/held", [gate = gate_](const testsupport::HttpExchange&) {
+        gate.wait();
         return HttpReply{200, "late"};
     });
     Outcome outcome;
